@@ -1,0 +1,3 @@
+#include "app/velkoForm.h"
+
+void velkoForm::Text4_KeyPress(int) {}

@@ -1,0 +1,3 @@
+#include "app/velkoForm.h"
+
+void velkoForm::kenfk_Click(int) {}

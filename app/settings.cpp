@@ -1,0 +1,64 @@
+#include "app/settings.h"
+
+const LanguageRow languageRows[languageCount] = {
+    {"(en) English", "(en) English"},
+    {"(en-us) American Englis", "(en-us) American English"},
+    {"(eo) Esperanato", "(eo) Esperanto"},
+    {"(af) Afrikaans", "(af) Afrikaans"},
+    {"(bs) Bosnian", "(bs) Bosnian"},
+    {"(ca) Catalan:", "(ca) Catalan"},
+    {"(zh) Chinese(PinYin)", "(zh) Chinese(PinYin)"},
+    {"(hr) Croatian", "(hr) Croatian"},
+    {"(cs) Czech", "(cs) Czech"},
+    {"(nl) Dutch", "(nl) Dutch"},
+    {"(fi) Finnish", "(fi) Finnish"},
+    {"(fr) French", "(fr) French"},
+    {"(de) German", "(de) German"},
+    {"(hu) Hungarian", "(hu) Hungarian"},
+    {"(is) Icelandic", "(is) Icelandic"},
+    {"(id) Indonesian", "(id) Indonesian"},
+    {"(it)Italian", "(it) Italian"},
+    {"(ku) Kurdish", "(ku) Kurdish"},
+    {"(la) Latin", "(la) Latin"},
+    {"(lv) Latvia", "(lv) Latvian"},
+    {"(jbo) Lojban", "(jbo) Lojban"},
+    {"(no) Norwegian", "(no) Norwegian"},
+    {"(pl) Polish", "(pl) Polish"},
+    {"(pt) Portuguese - Brazil", "(pt) Portuguese - Brazil"},
+    {"(pt-pt) Portuguese - European", "(pt-pt) Portuguese - European"},
+    {"(ro) Romanian", "(ro) Romanian"},
+    {"(sr) Serbian", "(sr) Serbian"},
+    {"(sk) Slovak", "(sk) Slovak"},
+    {"(es) Spanish", "(es) Spanish"},
+    {"(es-la) Spanish - Latin America", "(es-la) Spanish - Latin America"},
+    {"(sv) Swedish", "(sv) Swedish"},
+    {"(sw) Swahili", "(sw) Swahili"},
+    {"(tr) Turkish", "(tr) Turkish"},
+    {"(vi) Viatnamese", "(vi) Viatnamese"},
+    {"(cy) Welsh", "(cy) Welsh"},
+};
+
+void fillLanguageTable(EngineState& state) {
+    for (int i = 0; i < languageCount; ++i)
+        state.langLabels[i] = QString::fromUtf8(languageRows[i].label);
+    state.langLabels[languageCount].clear();
+    int row = 0;
+    while (!state.langLabels[row].isEmpty()) {
+        const QString& label = state.langLabels[row];
+        const QString part = label.mid(label.indexOf(u'(') + 1);
+        state.langCodes[row] = part.left(part.indexOf(u')'));
+        ++row;
+    }
+    state.langCodes[row].clear();
+}
+
+QString signPadded(qint64 value) {
+    return value < 0 ? QString::number(value) : u' ' + QString::number(value);
+}
+
+QString composeTitle(const QString& voiceLabel, const QString& pitchValue,
+                     const QString& speedValue) {
+    return QStringLiteral(" VELKO  Ver. 2.0  ") + QStringLiteral("   ") +
+           QStringLiteral("language:") + voiceLabel + QStringLiteral("  pitch:") + pitchValue +
+           QStringLiteral("  speed:") + speedValue;
+}

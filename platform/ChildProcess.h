@@ -1,0 +1,41 @@
+#pragma once
+#include <QByteArray>
+#include <QObject>
+#include <QStringList>
+#include <sys/types.h>
+
+class QSocketNotifier;
+class QTimer;
+
+// One child process started directly from an argument list (never through a shell), with its
+// standard streams on /dev/null (or standard input fed from memory). Its end is signalled through
+// the event loop, so waiting for it costs no CPU.
+class ChildProcess : public QObject {
+    Q_OBJECT
+public:
+    explicit ChildProcess(QObject* parent = nullptr);
+    ~ChildProcess() override;
+
+    // Starts `program` with `args`. On failure returns false and puts the system's description of
+    // the error into `error`. `input`, when not null, becomes the child's standard input.
+    bool start(const QString& program, const QStringList& args, QString* error,
+               const QByteArray* input = nullptr);
+    bool isRunning() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
+    // Asks the child to end (SIGTERM); finished() follows when it has.
+    void terminate();
+
+    // Starts a process that is never waited for and goes on after this program has ended.
+    static bool startDetached(const QString& program, const QStringList& args, QString* error);
+
+signals:
+    void finished();
+
+private:
+    void reap();
+
+    pid_t pid_ = -1;
+    int pidfd_ = -1;
+    QSocketNotifier* notifier_ = nullptr;
+    QTimer* poll_ = nullptr;
+};

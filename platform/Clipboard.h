@@ -1,0 +1,8 @@
+#pragma once
+#include <QString>
+#include <optional>
+
+// The system clipboard's text. nullopt when the clipboard holds no text at all.
+std::optional<QString> clipboardText();
+// Empties the clipboard and puts `text` on it as ordinary text.
+void setClipboardText(const QString& text);

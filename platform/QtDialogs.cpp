@@ -1,0 +1,77 @@
+#include "platform/QtDialogs.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+const QString programName = QStringLiteral("VELKO");
+
+// A long text (a whole file) would make a plain message box taller than the screen: show it in a
+// scrollable read-only box that fits the screen instead.
+void longMessage(QWidget* parent, const QString& text) {
+    QDialog box(parent);
+    box.setWindowTitle(programName);
+    auto* layout = new QVBoxLayout(&box);
+    auto* view = new QPlainTextEdit(&box);
+    view->setReadOnly(true);
+    view->setPlainText(text);
+    layout->addWidget(view);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &box);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
+    layout->addWidget(buttons);
+    QSize size(640, 480);
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size() * 0.9);
+    box.resize(size);
+    box.exec();
+}
+} // namespace
+
+void QtDialogs::message(const QString& text) {
+    if (text.size() > 2000 || text.count(u'\n') > 30) {
+        longMessage(parent_, text);
+        return;
+    }
+    QMessageBox box(QMessageBox::NoIcon, programName, text, QMessageBox::Ok, parent_);
+    box.exec();
+}
+
+QString QtDialogs::input(const QString& prompt, const QString& title, const QString& answer) {
+    bool ok = false;
+    const QString text =
+        QInputDialog::getText(parent_, title, prompt, QLineEdit::Normal, answer, &ok);
+    return ok ? text : QString();
+}
+
+std::optional<QString> QtDialogs::openFile(const QString& filterName, const QString& pattern) {
+    QFileDialog dialog(parent_);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setOption(QFileDialog::ReadOnly, true);
+    dialog.setNameFilter(filterName + QStringLiteral(" (") + pattern + u')');
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return dialog.selectedFiles().constFirst();
+}
+
+void QtDialogs::setBusyPointer(bool busy) {
+    if (busy == busy_) return;
+    busy_ = busy;
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+void QtDialogs::endProgram(int code) {
+    std::fflush(nullptr);
+    std::_Exit(code);
+}

@@ -1,0 +1,19 @@
+#pragma once
+#include "platform/Dialogs.h"
+
+class QWidget;
+
+// The real modal boxes, titled "VELKO".
+class QtDialogs : public Dialogs {
+public:
+    void setParent(QWidget* parent) { parent_ = parent; }
+    void message(const QString& text) override;
+    QString input(const QString& prompt, const QString& title, const QString& answer) override;
+    std::optional<QString> openFile(const QString& filterName, const QString& pattern) override;
+    void setBusyPointer(bool busy) override;
+    void endProgram(int code) override;
+
+private:
+    QWidget* parent_ = nullptr;
+    bool busy_ = false;
+};

@@ -1,0 +1,21 @@
+#pragma once
+#include <QString>
+
+// What the logic needs of a text box. Positions count every line break as CR LF (two
+// characters), whatever the widget stores, so that counts and positions stay those of the text.
+class TextView {
+public:
+    virtual ~TextView() = default;
+    virtual QString text() const = 0;
+    virtual void setText(const QString& text) = 0;
+    // Length of text(), without building it where the widget can avoid that.
+    virtual qsizetype length() const { return text().size(); }
+    // 0-based start of the selection (the caret when nothing is selected).
+    virtual int selStart() const = 0;
+    // Places a caret at `pos` and removes any selection.
+    virtual void setSelStart(int pos) = 0;
+    virtual int selLength() const = 0;
+    // Selects `len` characters from the current selection start; past the end selects to the end.
+    virtual void setSelLength(int len) = 0;
+    virtual void setFocus() = 0;
+};

@@ -1,0 +1,114 @@
+#include "platform/WidgetTextViews.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <algorithm>
+
+PlainTextView::PlainTextView(QPlainTextEdit* box) : box_(box) {
+    QObject::connect(box_->document(), &QTextDocument::contentsChanged, box_,
+                     [this] { dirty_ = true; });
+}
+
+PlainTextView::~PlainTextView() = default;
+
+void PlainTextView::refresh() const {
+    if (!dirty_) return;
+    const QString raw = box_->document()->toRawText();
+    breaks_.clear();
+    for (qsizetype i = 0; i < raw.size(); ++i)
+        if (raw[i] == QChar::ParagraphSeparator) breaks_.push_back(int(i));
+    text_ = QString(raw.size() + qsizetype(breaks_.size()), Qt::Uninitialized);
+    QChar* out = text_.data();
+    for (QChar c : raw) {
+        if (c == QChar::ParagraphSeparator) {
+            *out++ = u'\r';
+            *out++ = u'\n';
+        } else {
+            *out++ = c;
+        }
+    }
+    dirty_ = false;
+}
+
+QString PlainTextView::text() const {
+    refresh();
+    return text_;
+}
+
+qsizetype PlainTextView::length() const {
+    refresh();
+    return text_.size();
+}
+
+void PlainTextView::setText(const QString& text) { box_->setPlainText(text); }
+
+int PlainTextView::fromWidget(int pos) const {
+    refresh();
+    const auto before = std::lower_bound(breaks_.begin(), breaks_.end(), pos) - breaks_.begin();
+    return pos + int(before);
+}
+
+int PlainTextView::toWidget(int pos) const {
+    refresh();
+    // The break with widget position b has its CR at b + j in this view (j breaks before it).
+    std::size_t lo = 0, hi = breaks_.size();
+    while (lo < hi) {
+        std::size_t mid = (lo + hi) / 2;
+        if (breaks_[mid] + int(mid) < pos)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    const int j = int(lo); // breaks whose CR lies before pos
+    if (j > 0 && pos == breaks_[j - 1] + (j - 1) + 1) return breaks_[j - 1] + 1;
+    return pos - j;
+}
+
+int PlainTextView::selStart() const { return fromWidget(box_->textCursor().selectionStart()); }
+
+int PlainTextView::selLength() const {
+    const QTextCursor c = box_->textCursor();
+    return fromWidget(c.selectionEnd()) - fromWidget(c.selectionStart());
+}
+
+void PlainTextView::setSelStart(int pos) {
+    const int len = int(length());
+    QTextCursor c = box_->textCursor();
+    c.setPosition(toWidget(std::clamp(pos, 0, len)));
+    box_->setTextCursor(c);
+}
+
+void PlainTextView::setSelLength(int len) {
+    const int start = selStart();
+    const int end = std::clamp(start + std::max(len, 0), start, int(length()));
+    QTextCursor c = box_->textCursor();
+    c.setPosition(toWidget(start));
+    c.setPosition(toWidget(end), QTextCursor::KeepAnchor);
+    box_->setTextCursor(c);
+}
+
+void PlainTextView::setFocus() { box_->setFocus(Qt::OtherFocusReason); }
+
+QString LineTextView::text() const { return box_->text(); }
+void LineTextView::setText(const QString& text) { box_->setText(text); }
+
+int LineTextView::selStart() const {
+    return box_->hasSelectedText() ? box_->selectionStart() : box_->cursorPosition();
+}
+
+void LineTextView::setSelStart(int pos) {
+    box_->deselect();
+    box_->setCursorPosition(std::clamp(pos, 0, int(box_->text().size())));
+}
+
+int LineTextView::selLength() const { return int(box_->selectedText().size()); }
+
+void LineTextView::setSelLength(int len) {
+    const int start = selStart();
+    const int end = std::clamp(start + std::max(len, 0), start, int(box_->text().size()));
+    box_->setSelection(start, end - start);
+}
+
+void LineTextView::setFocus() { box_->setFocus(Qt::OtherFocusReason); }

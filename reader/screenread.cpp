@@ -1,0 +1,3 @@
+#include "engine/Fshellsub.h"
+
+void Fshellsub::screenRead(FormLink&, QString&) {}

@@ -1,0 +1,62 @@
+// A stand-in for the synthesizer. It appends the arguments it was given (after its own path) to
+// the file named by FAKE_ESPEAK_LOG, one line per start, then "speaks" for FAKE_ESPEAK_MS
+// milliseconds (0 when unset). It ends at once on SIGTERM, as the real one does.
+// FAKE_ESPEAK_MODE=crash makes it die of SIGSEGV after logging; =stdin logs its standard input
+// as one more argument.
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/file.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+// Arguments are separated by 0x1F; backslash, line breaks and the separator are escaped.
+std::string escaped(const char* s) {
+    std::string out;
+    for (; *s; ++s) {
+        switch (*s) {
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\x1f': out += "\\u"; break;
+        default: out += *s;
+        }
+    }
+    return out;
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    const char* mode = std::getenv("FAKE_ESPEAK_MODE");
+    std::string line;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) line += '\x1f';
+        line += escaped(argv[i]);
+    }
+    if (mode && std::strcmp(mode, "stdin") == 0) {
+        std::string input;
+        char buf[65536];
+        ssize_t n;
+        while ((n = ::read(0, buf, sizeof buf)) > 0) input.append(buf, size_t(n));
+        line += '\x1f';
+        line += "<stdin>" + escaped(input.c_str());
+    }
+    line += '\n';
+    if (const char* log = std::getenv("FAKE_ESPEAK_LOG")) {
+        int fd = ::open(log, O_WRONLY | O_CREAT | O_APPEND, 0644);
+        if (fd >= 0) {
+            ::flock(fd, LOCK_EX);
+            [[maybe_unused]] auto w = ::write(fd, line.data(), line.size());
+            ::close(fd);
+        }
+    }
+    if (mode && std::strcmp(mode, "crash") == 0) std::raise(SIGSEGV);
+    const char* ms = std::getenv("FAKE_ESPEAK_MS");
+    if (ms) std::this_thread::sleep_for(std::chrono::milliseconds(std::atol(ms)));
+    return 0;
+}

@@ -1,0 +1,103 @@
+#include "support.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTest>
+
+QString ScriptedDialogs::input(const QString& prompt, const QString& title,
+                               const QString& answer) {
+    inputCalls.append({prompt, title, answer});
+    if (inputAnswers.empty()) return QString();
+    QString a = inputAnswers.front();
+    inputAnswers.pop_front();
+    return a;
+}
+
+std::optional<QString> ScriptedDialogs::openFile(const QString& filterName,
+                                                 const QString& pattern) {
+    openFileFilters.append(filterName + u'|' + pattern);
+    if (openFileAnswers.empty()) return std::nullopt;
+    auto a = openFileAnswers.front();
+    openFileAnswers.pop_front();
+    return a;
+}
+
+namespace fake {
+namespace {
+QString logPath() { return QString::fromLocal8Bit(qgetenv("FAKE_ESPEAK_LOG")); }
+
+QString unescape(const QString& s) {
+    QString out;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s[i] == u'\\' && i + 1 < s.size()) {
+            const QChar n = s[++i];
+            out += n == u'n' ? QChar(u'\n') : n == u'r' ? QChar(u'\r') : n == u'u' ? QChar(0x1f) : n;
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+} // namespace
+
+QString path() { return QStringLiteral(FAKE_ESPEAK_PATH); }
+void setSpeakMs(int ms) { qputenv("FAKE_ESPEAK_MS", QByteArray::number(ms)); }
+void setMode(const char* mode) { qputenv("FAKE_ESPEAK_MODE", mode); }
+
+QList<QStringList> log() {
+    QList<QStringList> entries;
+    QFile f(logPath());
+    if (!f.open(QIODevice::ReadOnly)) return entries;
+    const QByteArray all = f.readAll();
+    for (const QByteArray& line : all.split('\n')) {
+        if (line.isEmpty()) continue;
+        QStringList args;
+        for (const QString& a : QString::fromLocal8Bit(line).split(QChar(0x1f)))
+            args.append(unescape(a));
+        entries.append(args);
+    }
+    return entries;
+}
+
+void clearLog() { QFile::remove(logPath()); }
+
+bool waitForLog(int n, int timeoutMs) {
+    QElapsedTimer t;
+    t.start();
+    while (log().size() < n) {
+        if (t.elapsed() > timeoutMs) return false;
+        QTest::qWait(10);
+    }
+    return true;
+}
+} // namespace fake
+
+void FormTest::SetUp() {
+    fake::clearLog();
+    fake::setSpeakMs(0);
+    fake::setMode("");
+    shell = std::make_unique<Fshellsub>(dialogs);
+    form = std::make_unique<velkoForm>(*shell, dialogs);
+    StartupConfig config;
+    config.engineLocations = {fake::path()};
+    config.lockPath = tmp.filePath(QStringLiteral("velko.lock"));
+    ASSERT_TRUE(form->Form_Load(config));
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+}
+
+void FormTest::TearDown() {
+    form.reset();
+    shell.reset();
+}
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir logDir;
+    qputenv("FAKE_ESPEAK_LOG", QFile::encodeName(logDir.filePath(QStringLiteral("fake.log"))));
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
