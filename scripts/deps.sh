@@ -1,0 +1,29 @@
+# Installs the Debian packages named in "$@" that are not installed yet (sourced by the set-up
+# scripts). Runs apt-get through sudo when not root; does nothing when all are present.
+velko_install() {
+    local missing=()
+    local pkg
+    for pkg in "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
+            missing+=("$pkg")
+        fi
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    local sudo=()
+    if [ "$(id -u)" -ne 0 ]; then
+        if ! command -v sudo >/dev/null 2>&1; then
+            echo "Missing packages: ${missing[*]}. Install them as root (apt-get install ${missing[*]})." >&2
+            return 1
+        fi
+        sudo=(sudo)
+    fi
+    echo "Installing: ${missing[*]}"
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# What building and running VELKO needs.
+VELKO_RUN_PACKAGES=(build-essential cmake qt6-base-dev libgl-dev espeak-ng
+                    fonts-ipafont-gothic fonts-urw-base35)
+# What the tests need on top.
+VELKO_TEST_PACKAGES=(googletest libgtest-dev xvfb xauth)

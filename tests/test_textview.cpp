@@ -1,0 +1,120 @@
+#include "platform/WidgetTextViews.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <gtest/gtest.h>
+
+namespace {
+const QString crlf = QStringLiteral("\r\n");
+}
+
+TEST(PlainTextView, ReadsEveryKindOfLineBreakBackAsCrLf) {
+    QPlainTextEdit box;
+    PlainTextView view(&box);
+    view.setText(QStringLiteral("a\rb\nc\r\nd"));
+    EXPECT_EQ(view.text(), QStringLiteral("a\r\nb\r\nc\r\nd"));
+    EXPECT_EQ(view.length(), 10);
+}
+
+TEST(PlainTextView, MapsPositionsBothWays) {
+    QPlainTextEdit box;
+    PlainTextView view(&box);
+    view.setText(QStringLiteral("ab") + crlf + QStringLiteral("cd") + crlf + crlf + u'e');
+    // view:   a0 b1 CR2 LF3 c4 d5 CR6 LF7 CR8 LF9 e10
+    // widget: a0 b1 P2      c3 d4 P5      P6      e7
+    struct Case {
+        int view, widget;
+    } cases[] = {{0, 0}, {2, 2}, {3, 3}, {4, 3}, {5, 4}, {6, 5}, {7, 6}, {8, 6}, {9, 7}, {10, 7}, {11, 8}};
+    for (const Case& c : cases) EXPECT_EQ(view.toWidget(c.view), c.widget) << c.view;
+    struct Back {
+        int widget, view;
+    } back[] = {{0, 0}, {2, 2}, {3, 4}, {5, 6}, {6, 8}, {7, 10}, {8, 11}};
+    for (const Back& b : back) EXPECT_EQ(view.fromWidget(b.widget), b.view) << b.widget;
+}
+
+TEST(PlainTextView, SelectionCountsCrLfAsTwo) {
+    QPlainTextEdit box;
+    PlainTextView view(&box);
+    view.setText(QStringLiteral("Why?") + crlf + QStringLiteral("Because."));
+    // A unit that ends with the CR selects through the line break.
+    view.setSelStart(0);
+    view.setSelLength(5);
+    EXPECT_EQ(view.selStart(), 0);
+    EXPECT_EQ(view.selLength(), 6);
+    EXPECT_EQ(box.textCursor().selectedText(), QStringLiteral("Why?") + QChar::ParagraphSeparator);
+    // A caret between CR and LF lands at the start of the next line.
+    view.setSelStart(5);
+    EXPECT_EQ(view.selStart(), 6);
+    EXPECT_EQ(view.selLength(), 0);
+    view.setSelStart(7);
+    view.setSelLength(3);
+    EXPECT_EQ(view.selStart(), 7);
+    EXPECT_EQ(view.selLength(), 3);
+    EXPECT_EQ(box.textCursor().selectedText(), QStringLiteral("eca"));
+}
+
+TEST(PlainTextView, LengthPastTheEndSelectsToTheEnd) {
+    QPlainTextEdit box;
+    PlainTextView view(&box);
+    view.setText(QStringLiteral("Next"));
+    view.setSelStart(1);
+    view.setSelLength(100);
+    EXPECT_EQ(view.selStart(), 1);
+    EXPECT_EQ(view.selLength(), 3);
+    view.setSelStart(99);
+    EXPECT_EQ(view.selStart(), 4);
+}
+
+TEST(PlainTextView, SettingTheCaretRemovesTheSelection) {
+    QPlainTextEdit box;
+    PlainTextView view(&box);
+    view.setText(QStringLiteral("hello world"));
+    view.setSelStart(2);
+    view.setSelLength(5);
+    view.setSelStart(6);
+    EXPECT_EQ(view.selStart(), 6);
+    EXPECT_EQ(view.selLength(), 0);
+}
+
+TEST(PlainTextView, FollowsEditsMadeInTheBox) {
+    QPlainTextEdit box;
+    PlainTextView view(&box);
+    view.setText(QStringLiteral("one"));
+    EXPECT_EQ(view.text(), QStringLiteral("one"));
+    box.appendPlainText(QStringLiteral("two"));
+    EXPECT_EQ(view.text(), QStringLiteral("one\r\ntwo"));
+    box.clear();
+    EXPECT_EQ(view.text(), QString());
+    EXPECT_EQ(view.length(), 0);
+}
+
+TEST(LineTextView, SelectionAndText) {
+    QLineEdit box;
+    box.setMaxLength(std::numeric_limits<int>::max());
+    LineTextView view(&box);
+    view.setText(QStringLiteral("abc"));
+    view.setSelStart(1);
+    EXPECT_EQ(view.selStart(), 1);
+    view.setSelLength(1);
+    EXPECT_EQ(view.selStart(), 1);
+    EXPECT_EQ(view.selLength(), 1);
+    EXPECT_EQ(box.selectedText(), QStringLiteral("b"));
+    view.setSelStart(1);
+    EXPECT_EQ(view.selLength(), 0);
+    EXPECT_EQ(view.selStart(), 1);
+    view.setSelStart(3);
+    view.setSelLength(1);
+    EXPECT_EQ(view.selLength(), 0);
+}
+
+TEST(LineTextView, KeepsLineBreaksAndLongTexts) {
+    QLineEdit box;
+    box.setMaxLength(std::numeric_limits<int>::max());
+    LineTextView view(&box);
+    const QString option = QStringLiteral(" -v en -p 50 \"Why?\r\"");
+    view.setText(option);
+    EXPECT_EQ(view.text(), option);
+    const QString longText(100000, u'x');
+    view.setText(longText);
+    EXPECT_EQ(view.text().size(), 100000);
+}
