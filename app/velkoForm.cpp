@@ -31,20 +31,28 @@ QFont face(const char* family, qreal points) {
     return font;
 }
 const char* const century = "C059";
-const char* const gothic = "IPAPGothic";        // proportional Japanese Gothic
-const char* const gothicFixed = "IPAGothic";    // fixed-pitch Japanese Gothic
+const char* const gothic = "IPAPGothic";     // proportional Japanese Gothic
+const char* const gothicFixed = "IPAGothic"; // fixed-pitch Japanese Gothic
 
 int virtualKey(int qtKey) {
     switch (qtKey) {
-    case Qt::Key_Backspace: return vk::Back;
+    case Qt::Key_Backspace:
+        return vk::Back;
     case Qt::Key_Return:
-    case Qt::Key_Enter: return vk::Return;
-    case Qt::Key_Home: return vk::Home;
-    case Qt::Key_Left: return vk::Left;
-    case Qt::Key_Up: return vk::Up;
-    case Qt::Key_Right: return vk::Right;
-    case Qt::Key_Down: return vk::Down;
-    default: break;
+    case Qt::Key_Enter:
+        return vk::Return;
+    case Qt::Key_Home:
+        return vk::Home;
+    case Qt::Key_Left:
+        return vk::Left;
+    case Qt::Key_Up:
+        return vk::Up;
+    case Qt::Key_Right:
+        return vk::Right;
+    case Qt::Key_Down:
+        return vk::Down;
+    default:
+        break;
     }
     if ((qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) || (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9))
         return qtKey;
@@ -139,9 +147,10 @@ void velkoForm::buildControls() {
     HScrollS->setPageStep(1);
     HScrollS->setValue(175);
 
-    QWidget* order[] = {Text1, pst,  speak,    Command5, Text2,      flspeak, Command6,
+    QWidget* order[] = {Text1,    pst,   speak, Command5, Text2,    flspeak,    Command6,
                         Command1, Text3, Text4, HScrollP, HScrollS, CommandNxt, Text5};
-    for (std::size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
+    for (std::size_t i = 0; i + 1 < std::size(order); ++i)
+        setTabOrder(order[i], order[i + 1]);
 
     v1_ = std::make_unique<PlainTextView>(Text1);
     v2_ = std::make_unique<LineTextView>(Text2);
@@ -216,9 +225,13 @@ void velkoForm::owari_Click() {
     dialogs.endProgram(0);
 }
 
-void velkoForm::Command1_Click() { owari_Click(); }
+void velkoForm::Command1_Click() {
+    owari_Click();
+}
 
-void velkoForm::Form_Terminate() { owari_Click(); }
+void velkoForm::Form_Terminate() {
+    owari_Click();
+}
 
 void velkoForm::closeEvent(QCloseEvent* event) {
     // The window stays until the exit sequence ends the program.
@@ -262,8 +275,8 @@ bool velkoForm::eventFilter(QObject* watched, QEvent* event) {
         }
     } else if (event->type() == QEvent::MouseButtonPress && watched == Text1->viewport()) {
         auto* mouse = static_cast<QMouseEvent*>(event);
-        const int button = mouse->button() == Qt::LeftButton    ? 1
-                           : mouse->button() == Qt::RightButton ? 2
+        const int button = mouse->button() == Qt::LeftButton     ? 1
+                           : mouse->button() == Qt::RightButton  ? 2
                            : mouse->button() == Qt::MiddleButton ? 4
                                                                  : 0;
         const QPoint at = mouse->position().toPoint();

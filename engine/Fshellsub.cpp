@@ -63,7 +63,8 @@ bool Fshellsub::runNoWait(const QString& a, const QString& v) {
 }
 
 void Fshellsub::stopSpeak() {
-    for (ChildProcess* p : std::as_const(waiting_)) p->terminate();
+    for (ChildProcess* p : std::as_const(waiting_))
+        p->terminate();
 }
 
 void Fshellsub::focus1() {

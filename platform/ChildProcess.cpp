@@ -19,7 +19,9 @@ extern char** environ;
 
 namespace {
 
-QString errorText(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
+QString errorText(int err) {
+    return QString::fromLocal8Bit(std::strerror(err));
+}
 
 int openPidfd(pid_t pid) {
 #ifdef SYS_pidfd_open
@@ -68,9 +70,11 @@ bool ChildProcess::start(const QString& program, const QStringList& args, QStrin
     std::vector<QByteArray> store;
     store.reserve(size_t(args.size()) + 1);
     store.push_back(path);
-    for (const QString& a : args) store.push_back(a.toLocal8Bit());
+    for (const QString& a : args)
+        store.push_back(a.toLocal8Bit());
     std::vector<char*> argv;
-    for (QByteArray& a : store) argv.push_back(a.data());
+    for (QByteArray& a : store)
+        argv.push_back(a.data());
     argv.push_back(nullptr);
 
     int inputFd = -1;
@@ -130,8 +134,7 @@ void ChildProcess::terminate() {
     if (pid_ > 0) ::kill(pid_, SIGTERM);
 }
 
-bool ChildProcess::startDetached(const QString& program, const QStringList& args,
-                                 QString* error) {
+bool ChildProcess::startDetached(const QString& program, const QStringList& args, QString* error) {
     QProcess p;
     p.setProgram(program);
     p.setArguments(args);

@@ -42,7 +42,9 @@ qsizetype PlainTextView::length() const {
     return text_.size();
 }
 
-void PlainTextView::setText(const QString& text) { box_->setPlainText(text); }
+void PlainTextView::setText(const QString& text) {
+    box_->setPlainText(text);
+}
 
 int PlainTextView::fromWidget(int pos) const {
     refresh();
@@ -66,7 +68,9 @@ int PlainTextView::toWidget(int pos) const {
     return pos - j;
 }
 
-int PlainTextView::selStart() const { return fromWidget(box_->textCursor().selectionStart()); }
+int PlainTextView::selStart() const {
+    return fromWidget(box_->textCursor().selectionStart());
+}
 
 int PlainTextView::selLength() const {
     const QTextCursor c = box_->textCursor();
@@ -75,13 +79,19 @@ int PlainTextView::selLength() const {
 
 void PlainTextView::setSelStart(int pos) {
     const int len = int(length());
+    caret_ = std::clamp(pos, 0, len);
     QTextCursor c = box_->textCursor();
-    c.setPosition(toWidget(std::clamp(pos, 0, len)));
+    c.setPosition(toWidget(caret_));
     box_->setTextCursor(c);
 }
 
 void PlainTextView::setSelLength(int len) {
-    const int start = selStart();
+    // A selection that starts with the LF of a line break runs len characters from that LF, as
+    // long as the caret is still the one setSelStart placed.
+    const QTextCursor now = box_->textCursor();
+    const bool placed = caret_ >= 0 && caret_ <= int(length()) && !now.hasSelection() &&
+                        toWidget(caret_) == now.position();
+    const int start = placed ? caret_ : selStart();
     const int end = std::clamp(start + std::max(len, 0), start, int(length()));
     QTextCursor c = box_->textCursor();
     c.setPosition(toWidget(start));
@@ -89,10 +99,16 @@ void PlainTextView::setSelLength(int len) {
     box_->setTextCursor(c);
 }
 
-void PlainTextView::setFocus() { box_->setFocus(Qt::OtherFocusReason); }
+void PlainTextView::setFocus() {
+    box_->setFocus(Qt::OtherFocusReason);
+}
 
-QString LineTextView::text() const { return box_->text(); }
-void LineTextView::setText(const QString& text) { box_->setText(text); }
+QString LineTextView::text() const {
+    return box_->text();
+}
+void LineTextView::setText(const QString& text) {
+    box_->setText(text);
+}
 
 int LineTextView::selStart() const {
     return box_->hasSelectedText() ? box_->selectionStart() : box_->cursorPosition();
@@ -103,7 +119,9 @@ void LineTextView::setSelStart(int pos) {
     box_->setCursorPosition(std::clamp(pos, 0, int(box_->text().size())));
 }
 
-int LineTextView::selLength() const { return int(box_->selectedText().size()); }
+int LineTextView::selLength() const {
+    return int(box_->selectedText().size());
+}
 
 void LineTextView::setSelLength(int len) {
     const int start = selStart();
@@ -111,4 +129,6 @@ void LineTextView::setSelLength(int len) {
     box_->setSelection(start, end - start);
 }
 
-void LineTextView::setFocus() { box_->setFocus(Qt::OtherFocusReason); }
+void LineTextView::setFocus() {
+    box_->setFocus(Qt::OtherFocusReason);
+}

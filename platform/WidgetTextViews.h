@@ -34,6 +34,9 @@ private:
     mutable bool dirty_ = true;
     mutable QString text_;
     mutable std::vector<int> breaks_; // widget positions of the paragraph breaks
+    // The position last given to setSelStart. Between a CR and its LF it is one less than what
+    // selStart reads back; a following setSelLength counts from it.
+    int caret_ = -1;
 };
 
 // TextView over a single-line box.

@@ -17,7 +17,8 @@ QChar cp1252Char(unsigned char byte) {
 QString fromCp1252(QByteArrayView bytes) {
     QString out(bytes.size(), Qt::Uninitialized);
     QChar* d = out.data();
-    for (qsizetype i = 0; i < bytes.size(); ++i) d[i] = cp1252Char(uchar(bytes[i]));
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        d[i] = cp1252Char(uchar(bytes[i]));
     return out;
 }
 

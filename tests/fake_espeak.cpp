@@ -20,11 +20,20 @@ std::string escaped(const char* s) {
     std::string out;
     for (; *s; ++s) {
         switch (*s) {
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\x1f': out += "\\u"; break;
-        default: out += *s;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\x1f':
+            out += "\\u";
+            break;
+        default:
+            out += *s;
         }
     }
     return out;
@@ -32,6 +41,11 @@ std::string escaped(const char* s) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Every start is logged, even one stopped at once: SIGTERM waits until the line is written.
+    sigset_t term;
+    sigemptyset(&term);
+    sigaddset(&term, SIGTERM);
+    sigprocmask(SIG_BLOCK, &term, nullptr);
     const char* mode = std::getenv("FAKE_ESPEAK_MODE");
     std::string line;
     for (int i = 1; i < argc; ++i) {
@@ -42,7 +56,8 @@ int main(int argc, char** argv) {
         std::string input;
         char buf[65536];
         ssize_t n;
-        while ((n = ::read(0, buf, sizeof buf)) > 0) input.append(buf, size_t(n));
+        while ((n = ::read(0, buf, sizeof buf)) > 0)
+            input.append(buf, size_t(n));
         line += '\x1f';
         line += "<stdin>" + escaped(input.c_str());
     }
@@ -55,6 +70,7 @@ int main(int argc, char** argv) {
             ::close(fd);
         }
     }
+    sigprocmask(SIG_UNBLOCK, &term, nullptr);
     if (mode && std::strcmp(mode, "crash") == 0) std::raise(SIGSEGV);
     const char* ms = std::getenv("FAKE_ESPEAK_MS");
     if (ms) std::this_thread::sleep_for(std::chrono::milliseconds(std::atol(ms)));

@@ -5,8 +5,7 @@
 #include <QFile>
 #include <QTest>
 
-QString ScriptedDialogs::input(const QString& prompt, const QString& title,
-                               const QString& answer) {
+QString ScriptedDialogs::input(const QString& prompt, const QString& title, const QString& answer) {
     inputCalls.append({prompt, title, answer});
     if (inputAnswers.empty()) return QString();
     QString a = inputAnswers.front();
@@ -25,14 +24,19 @@ std::optional<QString> ScriptedDialogs::openFile(const QString& filterName,
 
 namespace fake {
 namespace {
-QString logPath() { return QString::fromLocal8Bit(qgetenv("FAKE_ESPEAK_LOG")); }
+QString logPath() {
+    return QString::fromLocal8Bit(qgetenv("FAKE_ESPEAK_LOG"));
+}
 
 QString unescape(const QString& s) {
     QString out;
     for (qsizetype i = 0; i < s.size(); ++i) {
         if (s[i] == u'\\' && i + 1 < s.size()) {
             const QChar n = s[++i];
-            out += n == u'n' ? QChar(u'\n') : n == u'r' ? QChar(u'\r') : n == u'u' ? QChar(0x1f) : n;
+            out += n == u'n'   ? QChar(u'\n')
+                   : n == u'r' ? QChar(u'\r')
+                   : n == u'u' ? QChar(0x1f)
+                               : n;
         } else {
             out += s[i];
         }
@@ -41,9 +45,15 @@ QString unescape(const QString& s) {
 }
 } // namespace
 
-QString path() { return QStringLiteral(FAKE_ESPEAK_PATH); }
-void setSpeakMs(int ms) { qputenv("FAKE_ESPEAK_MS", QByteArray::number(ms)); }
-void setMode(const char* mode) { qputenv("FAKE_ESPEAK_MODE", mode); }
+QString path() {
+    return QStringLiteral(FAKE_ESPEAK_PATH);
+}
+void setSpeakMs(int ms) {
+    qputenv("FAKE_ESPEAK_MS", QByteArray::number(ms));
+}
+void setMode(const char* mode) {
+    qputenv("FAKE_ESPEAK_MODE", mode);
+}
 
 QList<QStringList> log() {
     QList<QStringList> entries;
@@ -60,7 +70,9 @@ QList<QStringList> log() {
     return entries;
 }
 
-void clearLog() { QFile::remove(logPath()); }
+void clearLog() {
+    QFile::remove(logPath());
+}
 
 bool waitForLog(int n, int timeoutMs) {
     QElapsedTimer t;

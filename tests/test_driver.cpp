@@ -8,8 +8,10 @@
 #include <QTimer>
 
 namespace {
-QString exePath() { return fake::path(); }
+QString exePath() {
+    return fake::path();
 }
+} // namespace
 
 TEST(SplitArguments, ReadsACommandLineAsWindowsDoes) {
     struct Case {
@@ -62,8 +64,10 @@ TEST_F(DriverTest, FallsBackToTheSecondLocation) {
 }
 
 TEST_F(DriverTest, WithNeitherLocationReportsTheSecondAndEnds) {
-    EXPECT_FALSE(shell->findEngine({QStringLiteral("/nonexistent/a"), QStringLiteral("/nonexistent/b")}));
-    EXPECT_EQ(dialogs.messages, QStringList{QStringLiteral("No such file or directory /nonexistent/b")});
+    EXPECT_FALSE(
+        shell->findEngine({QStringLiteral("/nonexistent/a"), QStringLiteral("/nonexistent/b")}));
+    EXPECT_EQ(dialogs.messages,
+              QStringList{QStringLiteral("No such file or directory /nonexistent/b")});
     EXPECT_TRUE(dialogs.ended);
 }
 
@@ -93,8 +97,9 @@ TEST_F(DriverTest, AProcessThatEndsAtOnceEndsTheWait) {
 TEST_F(DriverTest, StopSpeakEndsTheWaitAtOnce) {
     ASSERT_TRUE(shell->findEngine({exePath()}));
     fake::setSpeakMs(20000);
-    QObject::connect(shell.get(), &Fshellsub::processStarted, shell.get(),
-                     [this] { QTimer::singleShot(50, shell.get(), [this] { shell->stopSpeak(); }); });
+    QObject::connect(shell.get(), &Fshellsub::processStarted, shell.get(), [this] {
+        QTimer::singleShot(50, shell.get(), [this] { shell->stopSpeak(); });
+    });
     QElapsedTimer clock;
     clock.start();
     shell->runWait(shell->state.enginePath + QStringLiteral(" \"long\""));
@@ -114,17 +119,17 @@ TEST_F(DriverTest, NestedWaitsEachEndWithTheirOwnProcess) {
     QStringList order;
     bool nested = false;
     fake::setSpeakMs(200);
-    QObject::connect(shell.get(), &Fshellsub::processStarted, shell.get(),
-                     [&](const QStringList& args) {
-                         if (nested) return;
-                         nested = true;
-                         QTimer::singleShot(0, shell.get(), [&] {
-                             fake::setSpeakMs(400);
-                             shell->runWait(shell->state.enginePath + QStringLiteral(" \"inner\""));
-                             order << QStringLiteral("inner returned, waiting %1").arg(shell->waitingCount());
-                         });
-                         Q_UNUSED(args);
-                     });
+    QObject::connect(
+        shell.get(), &Fshellsub::processStarted, shell.get(), [&](const QStringList& args) {
+            if (nested) return;
+            nested = true;
+            QTimer::singleShot(0, shell.get(), [&] {
+                fake::setSpeakMs(400);
+                shell->runWait(shell->state.enginePath + QStringLiteral(" \"inner\""));
+                order << QStringLiteral("inner returned, waiting %1").arg(shell->waitingCount());
+            });
+            Q_UNUSED(args);
+        });
     shell->runWait(shell->state.enginePath + QStringLiteral(" \"outer\""));
     order << QStringLiteral("outer returned, waiting %1").arg(shell->waitingCount());
     // The inner wait outlives the outer process; the outer call returns only after it.

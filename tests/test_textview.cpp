@@ -24,12 +24,15 @@ TEST(PlainTextView, MapsPositionsBothWays) {
     // widget: a0 b1 P2      c3 d4 P5      P6      e7
     struct Case {
         int view, widget;
-    } cases[] = {{0, 0}, {2, 2}, {3, 3}, {4, 3}, {5, 4}, {6, 5}, {7, 6}, {8, 6}, {9, 7}, {10, 7}, {11, 8}};
-    for (const Case& c : cases) EXPECT_EQ(view.toWidget(c.view), c.widget) << c.view;
+    } cases[] = {{0, 0}, {2, 2}, {3, 3}, {4, 3},  {5, 4}, {6, 5},
+                 {7, 6}, {8, 6}, {9, 7}, {10, 7}, {11, 8}};
+    for (const Case& c : cases)
+        EXPECT_EQ(view.toWidget(c.view), c.widget) << c.view;
     struct Back {
         int widget, view;
     } back[] = {{0, 0}, {2, 2}, {3, 4}, {5, 6}, {6, 8}, {7, 10}, {8, 11}};
-    for (const Back& b : back) EXPECT_EQ(view.fromWidget(b.widget), b.view) << b.widget;
+    for (const Back& b : back)
+        EXPECT_EQ(view.fromWidget(b.widget), b.view) << b.widget;
 }
 
 TEST(PlainTextView, SelectionCountsCrLfAsTwo) {
