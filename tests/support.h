@@ -11,6 +11,14 @@
 #include <deque>
 #include <gtest/gtest.h>
 
+// Texts in failure messages, readable, with line breaks and tabs shown as escapes.
+inline void PrintTo(const QString& s, std::ostream* os) {
+    QString t = s;
+    t.replace(u'\\', QStringLiteral("\\\\")).replace(u'\r', QStringLiteral("\\r"));
+    t.replace(u'\n', QStringLiteral("\\n")).replace(u'\t', QStringLiteral("\\t"));
+    *os << '"' << t.toStdString() << '"';
+}
+
 class ScriptedDialogs : public Dialogs {
 public:
     void message(const QString& text) override { messages.append(text); }
