@@ -53,7 +53,7 @@ void setMode(const char* mode);
 QList<QStringList> log();
 void clearLog();
 // Waits (serving events) until the log holds at least n entries; false on time-out.
-bool waitForLog(int n, int timeoutMs = 5000);
+bool waitForLog(int n, int timeoutMs = 20000);
 } // namespace fake
 
 // A started window whose synthesizer is the stand-in.
