@@ -1,0 +1,167 @@
+#include "app/search.h"
+#include "support.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <vector>
+
+TEST(Instr, FindsTheFirstOccurrenceAtOrAfterTheStart) {
+    struct Case {
+        qsizetype start;
+        const char* text;
+        const char* word;
+        qsizetype at;
+    } cases[] =
+        {
+            {1, "ab ab", "ab", 1}, {2, "ab ab", "ab", 4}, {5, "ab ab", "ab", 0},
+            {6, "ab ab", "b", 0},  {9, "ab", "b", 0},     {1, "aaa", "aa", 1},
+            {2, "aaa", "aa", 2}, // overlapping the one at 1
+            {1, "Ab", "ab", 0},    {1, "", "a", 0},
+        };
+    for (const Case& c : cases)
+        EXPECT_EQ(instr(c.start, QString::fromLatin1(c.text), QString::fromLatin1(c.word)), c.at)
+            << c.start << ' ' << c.text << ' ' << c.word;
+}
+
+TEST(Search, BackwardCountsOverlappingOccurrences) {
+    // "aa" occurs at 0 and 1 in "aaa"; with the caret at 3 the one at 1 is the last before it.
+    EXPECT_EQ(findBackward(u"aaa", 3, u"aa"), (Selection{1, 2}));
+    EXPECT_EQ(findBackward(u"aaa", 2, u"aa"), (Selection{0, 2}));
+}
+
+TEST(Search, FindIgnoresCaseBeyondAsciiWithoutMovingPositions) {
+    EXPECT_EQ(findFirst(u"Ĉu ĈU ĉu", u"ĉu"), (Selection{0, 2}));
+    // Lower-casing "İ" with full case mapping would make two characters and shift what follows.
+    EXPECT_EQ(findFirst(u"İİ ab", u"AB"), (Selection{3, 2}));
+}
+
+void PrintTo(const Selection& s, std::ostream* os) {
+    *os << "{start " << s.start << ", length " << s.length << '}';
+}
+
+namespace {
+enum Action { Find = 0, Forward = 1, Backward = 2, Other = 3 };
+
+struct Step {
+    Action action;
+    const char* answer; // what the input box returns to Find (nullptr: cancelled)
+    int start, length;  // the selection afterwards
+};
+
+struct Scenario {
+    const char* name;
+    const char* text; // UTF-8
+    int start, length;
+    const char* searchText; // before the first step
+    std::vector<Step> steps;
+    int messages; // "見つかりません" shown this many times
+};
+} // namespace
+
+class SearchTest : public FormTest {};
+
+TEST_F(SearchTest, MenuItemsSelectOccurrences) {
+    const Scenario scenarios[] = {
+        {"find ignores case, forward does not",
+         "Saluton! saluton.",
+         0,
+         0,
+         "",
+         {{Find, "saluton", 0, 7}, {Forward, nullptr, 9, 7}, {Forward, nullptr, 9, 7}},
+         0},
+        {"capitals",
+         "Saluton! saluton.",
+         0,
+         0,
+         "",
+         {{Find, "SALUTON", 0, 7}, {Forward, nullptr, 0, 7}},
+         0},
+        {"stepping through",
+         "ab ab ab",
+         0,
+         0,
+         "",
+         {{Find, "ab", 0, 2},
+          {Forward, nullptr, 3, 2},
+          {Forward, nullptr, 6, 2},
+          {Forward, nullptr, 6, 2},
+          {Backward, nullptr, 3, 2},
+          {Backward, nullptr, 0, 2},
+          {Backward, nullptr, 0, 0},
+          {Find, "ab", 0, 2}},
+         0},
+        {"one character before the caret is not before it",
+         "aa",
+         1,
+         1,
+         "a",
+         {{Backward, nullptr, 1, 0}},
+         0},
+        {"backward at 1", "ab ab", 1, 0, "ab", {{Backward, nullptr, 1, 0}}, 0},
+        {"backward at 0", "ab ab", 0, 2, "ab", {{Backward, nullptr, 0, 0}}, 0},
+        {"forward at the end", "ab ab", 5, 0, "ab", {{Forward, nullptr, 5, 0}}, 0},
+        {"not found", "abc", 1, 1, "", {{Find, "zz", 1, 1}}, 1},
+        {"cancelled, then nothing to step to",
+         "ab ab",
+         3,
+         1,
+         "ab",
+         {{Find, nullptr, 3, 1}, {Forward, nullptr, 3, 1}, {Backward, nullptr, 3, 1}},
+         0},
+        {"no word yet",
+         "ab ab",
+         3,
+         1,
+         "",
+         {{Forward, nullptr, 3, 1}, {Backward, nullptr, 3, 1}},
+         0},
+        {"line breaks count as two",
+         "one\r\ntwo two\r\ntwo",
+         0,
+         0,
+         "",
+         {{Find, "two", 5, 3},
+          {Forward, nullptr, 9, 3},
+          {Forward, nullptr, 14, 3},
+          {Backward, nullptr, 9, 3},
+          {Backward, nullptr, 5, 3}},
+         0},
+        {"other items do nothing", "ab ab", 3, 2, "ab", {{Other, nullptr, 3, 2}}, 0},
+    };
+    const QString prompt = QStringLiteral("Enter a word to seach for");
+    for (const Scenario& s : scenarios) {
+        dialogs.messages.clear();
+        dialogs.inputCalls.clear();
+        shell->state.searchText = QString::fromUtf8(s.searchText);
+        TextView& box = form->text1();
+        box.setText(QString::fromUtf8(s.text));
+        box.setSelStart(s.start);
+        box.setSelLength(s.length);
+        for (const Step& step : s.steps) {
+            const QString before = shell->state.searchText;
+            if (step.action == Find) {
+                dialogs.inputAnswers = {step.answer ? QString::fromUtf8(step.answer) : QString()};
+            }
+            form->Text2->setFocus(); // Find moves the focus; the other items leave it
+            form->kenfk_Click(step.action);
+            const std::string where = std::string(s.name) + " / " + std::to_string(step.action);
+            EXPECT_EQ(box.selStart(), step.start) << where;
+            EXPECT_EQ(box.selLength(), step.length) << where;
+            if (step.action == Find) {
+                ASSERT_FALSE(dialogs.inputCalls.isEmpty()) << where;
+                EXPECT_EQ(dialogs.inputCalls.last(),
+                          (QStringList{prompt, QStringLiteral("VELKO"), before}))
+                    << where;
+                EXPECT_EQ(shell->state.searchText,
+                          step.answer ? QString::fromUtf8(step.answer) : QString())
+                    << where;
+                EXPECT_TRUE(form->Text1->hasFocus()) << where;
+            } else {
+                EXPECT_TRUE(form->Text2->hasFocus()) << where;
+                EXPECT_EQ(shell->state.searchText, before) << where;
+            }
+        }
+        EXPECT_EQ(dialogs.messages, QStringList(s.messages, QString::fromUtf8("見つかりません")))
+            << s.name;
+    }
+}
