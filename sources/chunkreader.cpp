@@ -1,9 +1,113 @@
 #include "sources/chunkreader.h"
 
+#include "sources/cp1252.h"
+
+#include <algorithm>
+
 bool ChunkFile::open(const QString& path, QString* error) {
     file_.close();
     file_.setFileName(path);
     if (file_.open(QIODevice::ReadOnly)) return true;
     if (error) *error = file_.errorString();
     return false;
+}
+
+ChunkFile::Chunk ChunkFile::readChunk(qint64 limit) {
+    Chunk chunk;
+    if (!file_.isOpen()) return chunk;
+    // No CR up to chunkCrAfter can end the chunk, so that much is read at once; after it the
+    // blocks start small, since a line end usually follows soon, and grow for long lines.
+    qint64 want = std::min(limit, chunkCrAfter + 1);
+    qint64 block = 4096;
+    const qint64 largestBlock = qint64(1) << 20;
+    while (want > 0) {
+        const qsizetype start = chunk.bytes.size();
+        chunk.bytes.resize(start + want);
+        const qint64 got = file_.read(chunk.bytes.data() + start, want);
+        if (got < 0) {
+            chunk.bytes.truncate(start);
+            chunk.failed = true;
+            return chunk;
+        }
+        chunk.bytes.truncate(start + got);
+        const qsizetype cr =
+            chunk.bytes.indexOf('\r', std::max<qsizetype>(start, chunkCrAfter + 1));
+        if (cr >= 0) {
+            // Give back what was read past the CR, so the next chunk starts right after it.
+            const qint64 past = chunk.bytes.size() - (cr + 1);
+            chunk.bytes.truncate(cr + 1);
+            chunk.endsAtLine = true;
+            if (past > 0 && !file_.seek(file_.pos() - past)) chunk.failed = true;
+            return chunk;
+        }
+        limit -= got;
+        if (got < want) break; // the file ends before the bytes allowed
+        want = std::min(limit, block);
+        block = std::min(block * 2, largestBlock);
+    }
+    return chunk;
+}
+
+namespace {
+// The twelve letters: second byte after C4 or C5, and the base letter written before "x".
+struct Letter {
+    uchar lead, trail;
+    char base;
+};
+constexpr Letter letters[] = {
+    {0xC4, 0x88, 'C'}, {0xC4, 0x9C, 'G'}, {0xC4, 0xA4, 'H'}, {0xC4, 0xB4, 'J'},
+    {0xC5, 0x9C, 'S'}, {0xC5, 0xAC, 'U'}, {0xC4, 0x89, 'c'}, {0xC4, 0x9D, 'g'},
+    {0xC4, 0xA5, 'h'}, {0xC4, 0xB5, 'j'}, {0xC5, 0x9D, 's'}, {0xC5, 0xAD, 'u'},
+};
+
+char letterBase(uchar lead, uchar trail) {
+    for (const Letter& l : letters)
+        if (l.lead == lead && l.trail == trail) return l.base;
+    return 0;
+}
+} // namespace
+
+QString decodeChunk(QByteArrayView bytes) {
+    const qsizetype n = bytes.size();
+    QString text(n, Qt::Uninitialized);
+    QChar* out = text.data();
+    const auto at = [&](qsizetype i) { return uchar(bytes[i]); };
+    // One pass: a letter's bytes and a byte-order mark's bytes never overlap, so taking each
+    // where it starts gives the same text as rewriting letters first and marks afterwards.
+    for (qsizetype i = 0; i < n;) {
+        const uchar b = at(i);
+        if ((b == 0xC4 || b == 0xC5) && i + 1 < n) {
+            if (const char base = letterBase(b, at(i + 1))) {
+                *out++ = QLatin1Char(base);
+                *out++ = u'x';
+                i += 2;
+                continue;
+            }
+        }
+        if (b == 0xEF && i + 2 < n && at(i + 1) == 0xBB && at(i + 2) == 0xBF) {
+            for (int k = 0; k < 3; ++k)
+                *out++ = u' ';
+            i += 3;
+            continue;
+        }
+        *out++ = b == 0 ? QChar(u' ') : cp1252Char(b);
+        ++i;
+    }
+    return text;
+}
+
+QString voiceCodeFromName(const QString& name) {
+    const qsizetype bar = name.lastIndexOf(u'_');
+    if (bar < 1) return QString();
+    const qsizetype after = name.size() - bar - 1;
+    // Fewer than four characters after the underscore leave no extension to drop.
+    if (after < 4) return QString();
+    return name.mid(bar + 1, after - 4);
+}
+
+int voiceRowForCode(std::span<const QString> codes, const QString& code) {
+    int found = -1;
+    for (std::size_t i = 1; i < codes.size() && !codes[i].isEmpty(); ++i)
+        if (codes[i] == code) found = int(i);
+    return found;
 }

@@ -2,6 +2,10 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <span>
+
+// A chunk ends at the first CR that lies more than this many bytes into it, CR included.
+inline constexpr qint64 chunkCrAfter = 20000;
 
 // The open-file slot that the two text-file readers share. The chunked reader keeps its file open
 // here between chunks; the file is only ever opened for reading.
@@ -13,6 +17,31 @@ public:
     void close() { file_.close(); }
     QFile& file() { return file_; }
 
+    struct Chunk {
+        QByteArray bytes;
+        bool endsAtLine = false; // a CR ended it, so more of the file may follow
+        bool failed = false;     // the file could not be read or positioned
+    };
+    // Reads the next chunk from the current position: up to and including the first CR at a
+    // chunk position above chunkCrAfter, or else `limit` bytes or the rest of the file, whichever
+    // ends first. The file is left positioned right after the chunk. Nothing is read when the
+    // file is closed.
+    Chunk readChunk(qint64 limit);
+
 private:
     QFile file_;
 };
+
+// The text of a chunk: each UTF-8 Esperanto letter with a diacritic becomes its base letter and
+// "x", every EF BB BF (byte-order mark) three spaces, a NUL byte a space, and every other byte
+// the Windows-1252 character of that byte alone.
+QString decodeChunk(QByteArrayView bytes);
+
+// The voice code a file name asks for: what follows its last "_" (not counting one in first
+// place) with the last four characters (the extension) dropped. Empty when there is no such
+// underscore, or fewer than four characters follow it.
+QString voiceCodeFromName(const QString& name);
+
+// The row of the language table whose code equals `code`, looked for from row 1 up to the first
+// empty row; row 0 is never chosen by a name. -1 when none matches.
+int voiceRowForCode(std::span<const QString> codes, const QString& code);
