@@ -60,10 +60,10 @@ namespace {
 // quotes around the text would no longer enclose it; and an empty one must stay an argument of
 // its own, or the synthesizer would take the next word for the voice name ("" is its default).
 QString voiceArgument(const QString& voice) {
-    if (trimSpaces(voice).isEmpty()) return QStringLiteral("\"\"");
-    if (voice.count(u'"') % 2 == 0) return voice;
     QString v = voice;
-    v[v.lastIndexOf(u'"')] = u' ';
+    if (v.count(u'"') % 2 != 0) v[v.lastIndexOf(u'"')] = u' ';
+    // Separators alone (spaces, tabs, line breaks from a tag) make no argument either.
+    if (splitArguments(v).isEmpty()) return QStringLiteral("\"\"");
     return v;
 }
 } // namespace
