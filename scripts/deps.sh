@@ -27,3 +27,7 @@ VELKO_RUN_PACKAGES=(build-essential cmake qt6-base-dev libgl-dev espeak-ng
                     fonts-ipafont-gothic fonts-urw-base35)
 # What the tests need on top.
 VELKO_TEST_PACKAGES=(googletest libgtest-dev xvfb xauth)
+# The fuzz targets: clang with its sanitizer and libFuzzer runtimes.
+VELKO_TEST_PACKAGES+=(clang libclang-rt-14-dev)
+# What the benchmarks need on top: a sound server whose null sink plays the real speech.
+VELKO_BENCH_PACKAGES=(pulseaudio)

@@ -2,7 +2,7 @@
 // the file named by FAKE_ESPEAK_LOG, one line per start, then "speaks" for FAKE_ESPEAK_MS
 // milliseconds (0 when unset). It ends at once on SIGTERM, as the real one does.
 // FAKE_ESPEAK_MODE=crash makes it die of SIGSEGV after logging; =stdin logs its standard input
-// as one more argument.
+// as one more argument; =flood writes 16 MiB to each of its standard output and error.
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -71,7 +71,19 @@ int main(int argc, char** argv) {
         }
     }
     sigprocmask(SIG_UNBLOCK, &term, nullptr);
-    if (mode && std::strcmp(mode, "crash") == 0) std::raise(SIGSEGV);
+    if (mode && std::strcmp(mode, "crash") == 0) {
+        // The default action, even where a sanitizer has put in a handler of its own.
+        std::signal(SIGSEGV, SIG_DFL);
+        std::raise(SIGSEGV);
+    }
+    if (mode && std::strcmp(mode, "flood") == 0) {
+        // Much more output than any pipe holds, on both streams.
+        const std::string block(1 << 16, 'x');
+        for (int i = 0; i < 256; ++i) {
+            [[maybe_unused]] auto o = ::write(1, block.data(), block.size());
+            [[maybe_unused]] auto e = ::write(2, block.data(), block.size());
+        }
+    }
     const char* ms = std::getenv("FAKE_ESPEAK_MS");
     if (ms) std::this_thread::sleep_for(std::chrono::milliseconds(std::atol(ms)));
     return 0;

@@ -47,7 +47,7 @@ namespace fake {
 QString path();
 // How long each start "speaks", in milliseconds.
 void setSpeakMs(int ms);
-// crash, stdin, or empty for normal.
+// crash, stdin, flood (much output), or empty for normal.
 void setMode(const char* mode);
 // Every argument list received since the last clear, in order.
 QList<QStringList> log();

@@ -124,6 +124,9 @@ TEST_F(DriverTest, NestedWaitsEachEndWithTheirOwnProcess) {
             if (nested) return;
             nested = true;
             QTimer::singleShot(0, shell.get(), [&] {
+                // The outer one logs first only once it is running: a slow start (a sanitizer
+                // build) would otherwise let the inner one log before it.
+                EXPECT_TRUE(fake::waitForLog(1));
                 fake::setSpeakMs(400);
                 shell->runWait(shell->state.enginePath + QStringLiteral(" \"inner\""));
                 order << QStringLiteral("inner returned, waiting %1").arg(shell->waitingCount());
