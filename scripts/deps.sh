@@ -26,7 +26,13 @@ velko_install() {
 VELKO_RUN_PACKAGES=(build-essential cmake qt6-base-dev libgl-dev espeak-ng
                     fonts-ipafont-gothic fonts-urw-base35)
 # What the tests need on top.
-VELKO_TEST_PACKAGES=(googletest libgtest-dev xvfb xauth)
+VELKO_TEST_PACKAGES=(googletest libgtest-dev xvfb xauth
+                     # end-to-end: a window manager, input, clipboard, window properties and
+                     # screenshots; a sound server to record real speech and sox to measure it
+                     openbox wmctrl xdotool xclip x11-utils imagemagick
+                     pulseaudio pulseaudio-utils sox
+                     # the package: dependencies read off the binary, the menu entry checked
+                     dpkg-dev desktop-file-utils)
 # The fuzz targets: clang with its sanitizer and libFuzzer runtimes.
 VELKO_TEST_PACKAGES+=(clang libclang-rt-14-dev)
 # What the benchmarks need on top: a sound server whose null sink plays the real speech.

@@ -1,0 +1,77 @@
+#include "e2e.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+namespace {
+XSession* session = nullptr;
+QString sessionError;
+const QString runMark = QStringLiteral("VELKO_E2E_RUN");
+} // namespace
+
+XSession* xSession() {
+    return session;
+}
+
+QString xSessionError() {
+    return sessionError;
+}
+
+QString artifactDir() {
+    return QStringLiteral(E2E_ARTIFACT_DIR);
+}
+
+void E2E::SetUp() {
+    ASSERT_NE(xSession(), nullptr) << xSessionError().toStdString();
+    ASSERT_TRUE(tmp.isValid());
+    env = xSession()->env();
+    // A run folder of its own holds this test's single-instance lock.
+    const QString runDir = tmp.filePath(QStringLiteral("run"));
+    ASSERT_TRUE(QDir().mkpath(runDir));
+    QFile::setPermissions(runDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runDir);
+    env.insert(QStringLiteral("FAKE_ESPEAK_LOG"), logPath());
+    env.insert(QStringLiteral("FAKE_ESPEAK_MS"), QStringLiteral("0"));
+    env.remove(QStringLiteral("FAKE_ESPEAK_MODE"));
+    // Every process of this test inherits the mark, so none outlives the test.
+    env.insert(runMark, tmp.path());
+}
+
+void E2E::TearDown() {
+    app.reset();
+    endProcessesMarked(runMark, tmp.path());
+}
+
+bool E2E::startProgram(Velko& velko, const QString& program) {
+    QString error;
+    const bool started = velko.start(program, &error);
+    EXPECT_TRUE(started) << program.toStdString() << ": " << error.toStdString();
+    return started;
+}
+
+bool E2E::startVelko(int speakMs) {
+    env.insert(QStringLiteral("FAKE_ESPEAK_MS"), QString::number(speakMs));
+    app = std::make_unique<Velko>(env);
+    return startProgram(*app, QStringLiteral(VELKO_E2E_PATH));
+}
+
+bool E2E::waitForLog(qsizetype n, int timeoutMs) const {
+    return waitUntil([&] { return log().size() >= n; }, timeoutMs);
+}
+
+void E2E::typeIntoText1(const QString& text) {
+    app->click(place::Text1);
+    app->type(text);
+    app->key({QStringLiteral("ctrl+Home")});
+}
+
+int main(int argc, char** argv) {
+    QCoreApplication core(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    XSession x;
+    if (x.start(&sessionError)) session = &x;
+    const int result = RUN_ALL_TESTS();
+    session = nullptr;
+    return result;
+}

@@ -1,0 +1,54 @@
+#pragma once
+// The fixture of the end-to-end tests: one X server for the whole test program, and for every
+// test a fresh run folder, a fresh log of the stand-in synthesizer and a program started in them.
+#include "driver.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+#include <ostream>
+
+// Texts in failure messages: UTF-8, with every control character shown as an escape.
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"';
+    for (const char c : s.toUtf8()) {
+        if (c == '\\' || c == '"')
+            *os << '\\' << c;
+        else if (c >= 0 && c < 0x20)
+            *os << "\\x"
+                << "0123456789abcdef"[c >> 4] << "0123456789abcdef"[c & 15];
+        else
+            *os << c;
+    }
+    *os << '"';
+}
+
+// The X server of this test program, or null with the reason in xSessionError().
+XSession* xSession();
+QString xSessionError();
+// Where screenshots are kept after the run.
+QString artifactDir();
+
+class E2E : public ::testing::Test {
+protected:
+    void SetUp() override;
+    // Ends the program and everything it started.
+    void TearDown() override;
+
+    // Starts the program built with the stand-in synthesizer; every start of the stand-in
+    // "speaks" for `speakMs` milliseconds.
+    bool startVelko(int speakMs = 0);
+    // Starts a program with the environment of this test.
+    bool startProgram(Velko& velko, const QString& program);
+
+    QList<Args> log() const { return readFakeLog(logPath()); }
+    QString logPath() const { return tmp.filePath(QStringLiteral("fake.log")); }
+    // Waits until the log holds at least `n` entries.
+    bool waitForLog(qsizetype n, int timeoutMs = 15000) const;
+    // Types `text` into Text1 and puts the caret at its start.
+    void typeIntoText1(const QString& text);
+
+    QTemporaryDir tmp;
+    QProcessEnvironment env;
+    std::unique_ptr<Velko> app;
+};

@@ -1,0 +1,203 @@
+#include "session.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QList>
+#include <QThread>
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
+
+RunResult run(const QString& program, const QStringList& args, const QProcessEnvironment& env,
+              const QByteArray& input, int timeoutMs) {
+    static const bool trace = qEnvironmentVariableIsSet("E2E_TRACE");
+    if (trace)
+        std::fprintf(stderr, "run: %s %s\n", qPrintable(program), qPrintable(args.join(u' ')));
+    RunResult result;
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(program, args);
+    if (!p.waitForStarted(timeoutMs)) {
+        result.err = p.errorString().toUtf8();
+        return result;
+    }
+    if (!input.isEmpty()) p.write(input);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished(2000);
+        result.err = "timed out: " + program.toUtf8();
+        // Said at once: a helper that hangs is the first thing to know when a test fails.
+        std::fprintf(stderr, "killed after %d ms: %s %s\n", timeoutMs, qPrintable(program),
+                     qPrintable(args.join(u' ')));
+        return result;
+    }
+    result.out = p.readAllStandardOutput();
+    result.err = p.readAllStandardError();
+    if (p.exitStatus() == QProcess::NormalExit) result.exitCode = p.exitCode();
+    return result;
+}
+
+bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs) return done();
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+void pause(int ms) {
+    QThread::msleep(ms);
+}
+
+bool Child::start(const QString& program, const QStringList& args, const QProcessEnvironment& env,
+                  QString* error) {
+    stop();
+    process_ = std::make_unique<QProcess>();
+    process_->setProcessEnvironment(env);
+    process_->setProcessChannelMode(QProcess::SeparateChannels);
+    process_->setStandardErrorFile(QProcess::nullDevice());
+    process_->start(program, args);
+    if (process_->waitForStarted(10000)) return true;
+    if (error) *error = program + QStringLiteral(": ") + process_->errorString();
+    process_.reset();
+    return false;
+}
+
+bool Child::running() const {
+    return process_ && process_->state() != QProcess::NotRunning;
+}
+
+qint64 Child::pid() const {
+    return process_ ? process_->processId() : 0;
+}
+
+bool Child::waitForEnd(int timeoutMs) {
+    if (!running()) return true;
+    return process_->waitForFinished(timeoutMs);
+}
+
+int Child::exitCode() const {
+    return process_ ? process_->exitCode() : -1;
+}
+
+bool Child::crashed() const {
+    return process_ && process_->exitStatus() == QProcess::CrashExit;
+}
+
+void Child::feed(const QByteArray& input) {
+    if (!running()) return;
+    process_->write(input);
+    process_->waitForBytesWritten(5000);
+    process_->closeWriteChannel();
+}
+
+QByteArray Child::readOutput() {
+    if (!process_) return {};
+    process_->waitForReadyRead(0);
+    return process_->readAllStandardOutput();
+}
+
+void Child::stop() {
+    if (!running()) return;
+    process_->terminate();
+    if (!process_->waitForFinished(3000)) {
+        process_->kill();
+        process_->waitForFinished(3000);
+    }
+}
+
+QList<qint64> childrenOf(qint64 pid) {
+    QFile file(QStringLiteral("/proc/%1/task/%1/children").arg(pid));
+    QList<qint64> children;
+    if (!file.open(QIODevice::ReadOnly)) return children;
+    for (const QByteArray& child : file.readAll().split(' '))
+        if (!child.trimmed().isEmpty()) children.append(child.trimmed().toLongLong());
+    return children;
+}
+
+bool processEnded(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return true;
+    // The state follows the name, which is in brackets and may itself hold brackets.
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close < 0 || line.mid(close + 2, 1) == "Z";
+}
+
+namespace {
+// Processes carrying the mark that have not ended yet.
+QList<pid_t> marked(const QByteArray& entry) {
+    QList<pid_t> found;
+    const pid_t self = ::getpid();
+    for (const QString& name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool numeric = false;
+        const pid_t pid = pid_t(name.toInt(&numeric));
+        if (!numeric || pid == self) continue;
+        QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
+        if (!environ.open(QIODevice::ReadOnly)) continue;
+        if (environ.readAll().split('\0').contains(entry) && !processEnded(pid)) found.append(pid);
+    }
+    return found;
+}
+} // namespace
+
+void endProcessesMarked(const QString& variable, const QString& value) {
+    const QByteArray entry = (variable + u'=' + value).toLocal8Bit();
+    for (const int sig : {SIGTERM, SIGKILL}) {
+        const QList<pid_t> left = marked(entry);
+        if (left.isEmpty()) return;
+        for (const pid_t pid : left)
+            ::kill(pid, sig);
+        if (waitUntil([&] { return marked(entry).isEmpty(); }, 3000)) return;
+    }
+}
+
+bool XSession::start(QString* error) {
+    const QProcessEnvironment base = QProcessEnvironment::systemEnvironment();
+    // Xvfb picks a free display number and writes it to standard output once it is ready.
+    if (!server_.start(QStringLiteral("Xvfb"),
+                       {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                        QStringLiteral("-screen"), QStringLiteral("0"),
+                        QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
+                        QStringLiteral("tcp")},
+                       base, error))
+        return false;
+    QByteArray number;
+    waitUntil([&] {
+        number += server_.readOutput();
+        return number.contains('\n') || !server_.running();
+    });
+    number = number.trimmed();
+    if (number.isEmpty()) {
+        if (error) *error = QStringLiteral("Xvfb did not report a display");
+        return false;
+    }
+    display_ = u':' + QString::fromLatin1(number);
+
+    if (!windowManager_.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")}, env(),
+                              error))
+        return false;
+    // The window manager is up once it answers as one.
+    if (!waitUntil(
+            [&] { return run(QStringLiteral("wmctrl"), {QStringLiteral("-m")}, env()).ok(); })) {
+        if (error) *error = QStringLiteral("openbox did not come up on ") + display_;
+        return false;
+    }
+    return true;
+}
+
+QProcessEnvironment XSession::env() const {
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.insert(QStringLiteral("DISPLAY"), display_);
+    e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    // Nothing here may reach the desktop session the tests were started from.
+    e.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    e.remove(QStringLiteral("XAUTHORITY"));
+    e.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    e.remove(QStringLiteral("PULSE_SERVER"));
+    return e;
+}

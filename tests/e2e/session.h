@@ -1,0 +1,83 @@
+#pragma once
+// Helpers for driving real programs from a test: helper programs run to their end, processes the
+// test owns and always ends, and an X server of its own with a window manager.
+#include <QByteArray>
+#include <QList>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+// What a helper program run to its end gave back.
+struct RunResult {
+    int exitCode = -1; // -1 when it did not start, crashed or was killed for taking too long
+    QByteArray out;
+    QByteArray err;
+    bool ok() const { return exitCode == 0; }
+};
+
+// Runs `program` with `args` directly (never through a shell) and waits for its end; one that
+// outlives `timeoutMs` is killed. `input` becomes its standard input.
+RunResult run(const QString& program, const QStringList& args, const QProcessEnvironment& env,
+              const QByteArray& input = {}, int timeoutMs = 15000);
+
+// Checks `done` every 50 ms until it holds or `timeoutMs` has passed; the result of the last check.
+bool waitUntil(const std::function<bool()>& done, int timeoutMs = 15000);
+
+// Sleeps; only for checks that something does NOT happen within a time.
+void pause(int ms);
+
+// A process started by a test. It is ended (SIGTERM, then SIGKILL) when the owner goes, whatever
+// the test's outcome.
+class Child {
+public:
+    Child() = default;
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+    ~Child() { stop(); }
+
+    // False, with the reason in `error`, if it could not be started.
+    bool start(const QString& program, const QStringList& args, const QProcessEnvironment& env,
+               QString* error = nullptr);
+    bool running() const;
+    qint64 pid() const;
+    // Waits for the end; false if it is still running after `timeoutMs`.
+    bool waitForEnd(int timeoutMs);
+    int exitCode() const;
+    bool crashed() const;
+    // Writes to its standard input and closes it.
+    void feed(const QByteArray& input);
+    // Reads what it has written so far to standard output.
+    QByteArray readOutput();
+    // Asks it to end with SIGTERM and waits; SIGKILL if it does not.
+    void stop();
+
+private:
+    std::unique_ptr<QProcess> process_;
+};
+
+// The children of a process, as the kernel lists them.
+QList<qint64> childrenOf(qint64 pid);
+// Gone, or ended and waiting to be reaped.
+bool processEnded(qint64 pid);
+
+// Ends every process whose environment holds `variable`=`value` (the processes a test started,
+// and the ones they started in turn, detached ones included): SIGTERM, then SIGKILL.
+void endProcessesMarked(const QString& variable, const QString& value);
+
+// An X server (Xvfb on a display number it picks itself) with the openbox window manager. Both
+// end with the session.
+class XSession {
+public:
+    bool start(QString* error);
+    // This process's environment pointed at the session's display.
+    QProcessEnvironment env() const;
+    QString display() const { return display_; }
+
+private:
+    Child server_;
+    Child windowManager_;
+    QString display_;
+};
