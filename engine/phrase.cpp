@@ -75,6 +75,8 @@ std::optional<PhraseLine> phraseLine(const QString& text, const QString& voice, 
 
     QString body = trimmed;
     body.replace(u'"', u' ');
+    // An argument ends at a NUL on its way to the synthesizer: the rest would go unspoken.
+    body.replace(QChar(0), u' ');
     if (trimSpaces(body).isEmpty()) return std::nullopt;
     if (body.size() == 1 && body[0] < u' ') return std::nullopt;
 

@@ -24,7 +24,7 @@ QString others(const QString& s) {
 bool nothingToSay(const QString& text) {
     QString left;
     for (QChar c : text)
-        if (c != u' ' && c != u'"') left += c;
+        if (c != u' ' && c != u'"' && c != QChar(0)) left += c;
     return left.isEmpty() || left == u"\r\n" || (left.size() == 1 && left[0] < u' ');
 }
 } // namespace
@@ -53,6 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString& body = line->body;
     FUZZ_CHECK(!body.contains(u'"'));
     FUZZ_CHECK(!body.startsWith(u'-'));
+    // A NUL would end the argument early on its way through the system.
+    FUZZ_CHECK(!body.contains(QChar(0)));
 
     // The command run, split as the driver splits it: the options alone, then the body as one
     // more argument. Without the body (handed over on standard input) the options stay the same.

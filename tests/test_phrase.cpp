@@ -214,6 +214,11 @@ TEST_F(PhraseTest, BuildsOneCommandLinePerPiece) {
          .asideMode = 1,
          .optionPart = QStringLiteral(" -v \"\" \"Hello\""),
          .args = {"-v", "", "Hello"}},
+        // An argument ends at a NUL on its way to the synthesizer.
+        {.what = "NUL in the text",
+         .text = QStringLiteral("Unu") + QChar(0) + QStringLiteral("du"),
+         .optionPart = QStringLiteral(" -v en -p 50 \"Unu du\""),
+         .args = enArgs("Unu du")},
         // A stray quote in the voice must not swallow the quotes around the text.
         {.what = "odd quote in the voice",
          .text = "Hi there",
