@@ -6,6 +6,8 @@
 #include "sources/linereader.h"
 
 #include <QPushButton>
+#include <cerrno>
+#include <cstring>
 
 void velkoForm::Text2_KeyPress(int KeyAscii) {
     QString name;
@@ -84,6 +86,13 @@ void velkoForm::readflSB() {
 void velkoForm::flspeak_Click() {
     shell.stopSpeak();
     if (fileName.isEmpty()) return;
+    // What follows a double quote in the name would reach the synthesizer as options of its own
+    // ("-w" writes a file), so such a name is reported instead.
+    if (!fileSpeakable(fileName)) {
+        dialogs.message(fileName + u':' + QString::fromLocal8Bit(std::strerror(EINVAL)));
+        shell.focus1();
+        return;
+    }
     const QString options =
         fileSpeakOptions(voiceCode, shell.state.pitchValue, shell.state.speedValue, fileName);
     text4().setText(options);

@@ -3,6 +3,7 @@
 #include "platform/Dialogs.h"
 
 #include <QPushButton>
+#include <algorithm>
 
 void velkoForm::Command5_Click() {
     haltReading();
@@ -50,12 +51,14 @@ void velkoForm::readFL2(int kbn) {
         return;
     }
 
-    ChunkFile::Chunk chunk = textFile.readChunk(st.bytesLeft);
+    const qint64 limit = std::min(st.bytesLeft, chunkMaxBytes);
+    ChunkFile::Chunk chunk = textFile.readChunk(limit);
     if (chunk.failed) {
         text2().setFocus();
         return;
     }
-    if (chunk.endsAtLine) {
+    // A chunk cut at chunkMaxBytes leaves the rest of the file to Next, as one ended by a CR.
+    if (chunk.endsAtLine || (chunk.bytes.size() == limit && limit < st.bytesLeft)) {
         CommandNxt->show();
         st.bytesLeft -= chunk.bytes.size();
     } else {

@@ -14,3 +14,7 @@ QString fileSpeakOptions(const QString& voice, const QString& pitch, const QStri
         options += path;
     return options;
 }
+
+bool fileSpeakable(const QString& path) {
+    return !path.contains(u'"');
+}

@@ -7,3 +7,7 @@
 // separator of the command line) is put between double quotes so that it stays one argument.
 QString fileSpeakOptions(const QString& voice, const QString& pitch, const QString& speed,
                          const QString& path);
+
+// Whether `path` can stand on that command line as one argument. The command line has no way to
+// write a double quote inside an argument, so a path holding one cannot.
+bool fileSpeakable(const QString& path);

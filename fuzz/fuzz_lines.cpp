@@ -80,15 +80,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // The lines taken are the file's first lines, all in one decoding, nothing lost or changed.
     FUZZ_CHECK(lines.size() <= expected.size());
+    // Only a line beyond lineByteLimit bytes is cut, within a UTF-8 sequence of the limit.
+    auto same = [&](const QByteArray& got, qsizetype i) {
+        if (expected[i].size() <= lineByteLimit) return got == expected[i];
+        return i == lines.size() - 1 && read.limitReached && expected[i].startsWith(got) &&
+               got.size() > lineByteLimit - 4 && got.size() <= lineByteLimit;
+    };
     bool utf8 = true, ansi = true;
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        utf8 = utf8 && lines[i].toUtf8() == expected[i];
-        ansi = ansi && toCp1252(lines[i]) == expected[i] && fromCp1252(expected[i]) == lines[i];
+        utf8 = utf8 && same(lines[i].toUtf8(), i);
+        const QByteArray back = toCp1252(lines[i]);
+        ansi = ansi && same(back, i) && fromCp1252(back) == lines[i];
     }
     FUZZ_CHECK(utf8 || ansi);
 
     // Lines are added while the text holds at most lineTextLimit characters.
-    if (lines.size() < expected.size()) {
+    if (!lines.isEmpty() && expected[lines.size() - 1].size() > lineByteLimit) {
+        FUZZ_CHECK(read.limitReached);
+    } else if (lines.size() < expected.size()) {
         FUZZ_CHECK(read.limitReached);
         FUZZ_CHECK(read.text.size() > lineTextLimit);
     } else {

@@ -2,11 +2,18 @@
 
 #include "sources/cp1252.h"
 
+#include <QFileInfo>
 #include <algorithm>
 
 bool ChunkFile::open(const QString& path, QString* error) {
     file_.close();
     file_.setFileName(path);
+    // A missing file or a directory is left to the open, which describes it.
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile() && !info.isDir()) {
+        if (error) *error = QStringLiteral("not a regular file");
+        return false;
+    }
     if (file_.open(QIODevice::ReadOnly)) return true;
     if (error) *error = file_.errorString();
     return false;

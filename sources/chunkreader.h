@@ -6,11 +6,16 @@
 
 // A chunk ends at the first CR that lies more than this many bytes into it, CR included.
 inline constexpr qint64 chunkCrAfter = 20000;
+// A chunk that finds no such CR ends after this many bytes all the same, and Next reads on: a
+// file without CR line ends may be of any size, and the window holds one chunk at a time.
+inline constexpr qint64 chunkMaxBytes = qint64(1) << 20;
 
 // The open-file slot that the two text-file readers share. The chunked reader keeps its file open
 // here between chunks; the file is only ever opened for reading.
 class ChunkFile {
 public:
+    // Opens an ordinary file for reading. Anything else (a FIFO, a device) is refused: opening or
+    // reading it could block the window or never end.
     bool open(const QString& path, QString* error);
     bool isOpen() const { return file_.isOpen(); }
     qint64 size() const { return file_.size(); }

@@ -17,6 +17,8 @@ public:
     // True when no line is left (or reading failed).
     bool atEnd();
     QByteArray next();
+    // True once a line was cut at lineByteLimit; no line follows it.
+    bool cut() const { return cut_; }
     QString error() const { return error_; }
 
 private:
@@ -26,6 +28,7 @@ private:
     qsizetype pos_ = 0; // first byte of buf_ not yet taken
     bool mark_ = false;
     bool eof_ = false;
+    bool cut_ = false;
     QString error_;
 };
 
@@ -48,7 +51,7 @@ bool LineSource::fill() {
     // A line longer than a block is likely to run on: make room for the rest of the file at
     // once rather than growing the buffer step by step.
     if (old - pos_ >= block && !in_.isSequential() && buf_.capacity() < old + block)
-        buf_.reserve(old + qMax(block, qsizetype(in_.bytesAvailable())));
+        buf_.reserve(old + qBound(block, qsizetype(in_.bytesAvailable()), lineByteLimit + block));
     buf_.resize(old + block);
     const qint64 got = in_.read(buf_.data() + old, block);
     if (got <= 0) {
@@ -70,9 +73,19 @@ QByteArray LineSource::next() {
     qsizetype cr = -1;
     for (;;) {
         cr = buf_.indexOf('\r', pos_ + scanned);
-        if (cr >= 0) break;
+        if (cr >= 0 || buf_.size() - pos_ > lineByteLimit) break;
         scanned = buf_.size() - pos_;
         if (!fill()) break;
+    }
+    if ((cr < 0 ? buf_.size() : cr) - pos_ > lineByteLimit) {
+        cut_ = true;
+        qsizetype end = pos_ + lineByteLimit;
+        // Back to the start of a UTF-8 sequence that the limit would split.
+        for (int k = 0; k < 3 && (uchar(buf_[end]) & 0xC0) == 0x80; ++k)
+            --end;
+        QByteArray line = buf_.mid(pos_, end - pos_);
+        pos_ = end;
+        return line;
     }
     if (cr < 0) {
         // The last line, without an end.
@@ -138,7 +151,7 @@ LineText readTextLines(QIODevice& in) {
     // lines can decode to.
     QList<QByteArray> lines;
     qsizetype fewest = 0;
-    while (fewest <= lineTextLimit && !source.atEnd()) {
+    while (fewest <= lineTextLimit && !source.cut() && !source.atEnd()) {
         QByteArray line = source.next();
         fewest += line.size() / 3 + 2;
         lines.append(std::move(line));

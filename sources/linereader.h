@@ -8,11 +8,17 @@ class QIODevice;
 // longer by one line and its line end.
 inline constexpr qsizetype lineTextLimit = 60000;
 
+// A line longer than this many bytes is cut there (not inside a UTF-8 sequence) and nothing after
+// it is read: a file without CR line ends may be of any size, and the first line is taken whole
+// however long it is, so its length alone bounds the memory taken.
+inline constexpr qsizetype lineByteLimit = qsizetype(1) << 27;
+
 // What the line reader made of a file.
 struct LineText {
     QString text;               // every line taken, each followed by CR LF
     bool byteOrderMark = false; // the file began with a UTF-8 byte-order mark (not in `text`)
-    bool limitReached = false;  // lines were left unread because the text had grown past the limit
+    bool limitReached = false;  // lines were left unread: the text had grown past the limit, or a
+                                // line was cut at lineByteLimit
     QString error;              // the system's description of a read failure, empty when none
 };
 
