@@ -1,7 +1,7 @@
 // CPU used by the program while it waits for a synthesizer that speaks for 3 s, as a fraction
 // of the wall time of the wait.
+#include "bench/quiet_dialogs.h"
 #include "engine/Fshellsub.h"
-#include "platform/Dialogs.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -9,14 +9,6 @@
 #include <sys/resource.h>
 
 namespace {
-struct QuietDialogs : Dialogs {
-    void message(const QString& text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
-    QString input(const QString&, const QString&, const QString&) override { return {}; }
-    std::optional<QString> openFile(const QString&, const QString&) override { return {}; }
-    void setBusyPointer(bool) override {}
-    void endProgram(int code) override { std::exit(code); }
-};
-
 double cpuSeconds() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
