@@ -56,6 +56,21 @@ TEST(PlainTextView, SelectionCountsCrLfAsTwo) {
     EXPECT_EQ(box.textCursor().selectedText(), QStringLiteral("eca"));
 }
 
+TEST(PlainTextView, ASelectionFromTheLfOfALineBreakCountsFromThatLf) {
+    QPlainTextEdit box;
+    PlainTextView view(&box);
+    view.setText(QStringLiteral("Why?") + crlf + QStringLiteral("Because."));
+    // The reader selects LF "Because." (9 characters from position 5): the selection shows
+    // "Because." and does not run one character into what follows.
+    view.setSelStart(5);
+    view.setSelLength(9);
+    EXPECT_EQ(box.textCursor().selectedText(), QStringLiteral("Because."));
+    // Once the caret has moved, a length counts from where it now is.
+    view.setSelStart(6);
+    view.setSelLength(3);
+    EXPECT_EQ(box.textCursor().selectedText(), QStringLiteral("Bec"));
+}
+
 TEST(PlainTextView, LengthPastTheEndSelectsToTheEnd) {
     QPlainTextEdit box;
     PlainTextView view(&box);
