@@ -93,6 +93,17 @@ f_big_peak=$(f_peak "1 GiB file" 4)
 f_small_peak=$(f_peak "20 KB file" 4)
 f_extra=$(awk -v a="$f_big_peak" -v b="$f_small_peak" 'BEGIN { print a - b }')
 
+# Every figure must have been read from the logs, or the table would judge an empty value.
+for value in "$wait_pct" "$r_ratio" "$f_big_file" "$f_big_next" "$f_small_file" "$f_small_next" \
+    "$f_big_peak" "$f_small_peak" "${r_total[@]}" "${r_own[@]}" "${r_floor[@]}" "${r_above[@]}" \
+    "$(fig startup startup.ratio)" "$(fig startup startup.label_ratio)" \
+    "$(fig speech speech.velko_loop)" "$(fig speech speech.added_ms)"; do
+    if ! [[ $value =~ ^-?[0-9]+(\.[0-9]+)?$ ]]; then
+        echo "A figure could not be read from the logs in $logs (read: '$value')." >&2
+        exit 1
+    fi
+done
+
 ms() { awk -v v="$1" 'BEGIN { printf "%.2f ms", v / 1000 }'; }
 mb() { awk -v v="$1" 'BEGIN { printf "%.1f MB", v / 1024 }'; }
 
