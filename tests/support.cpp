@@ -1,9 +1,11 @@
 #include "support.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
+#include <unistd.h>
 
 QString ScriptedDialogs::input(const QString& prompt, const QString& title, const QString& answer) {
     inputCalls.append({prompt, title, answer});
@@ -84,6 +86,23 @@ bool waitForLog(int n, int timeoutMs) {
     return true;
 }
 } // namespace fake
+
+QList<int> childProcesses() {
+    QList<int> pids;
+    const QByteArray self = QByteArray::number(::getpid());
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const int pid = entry.toInt(&number);
+        if (!number) continue;
+        QFile stat(QStringLiteral("/proc/") + entry + QStringLiteral("/stat"));
+        if (!stat.open(QIODevice::ReadOnly)) continue;
+        // pid (name) state ppid ...: the name may hold spaces and brackets, so read after the last.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields[1] == self) pids.append(pid);
+    }
+    return pids;
+}
 
 void FormTest::SetUp() {
     fake::clearLog();

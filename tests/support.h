@@ -56,6 +56,9 @@ void clearLog();
 bool waitForLog(int n, int timeoutMs = 20000);
 } // namespace fake
 
+// The processes whose parent is this one, running or not yet reaped.
+QList<int> childProcesses();
+
 // A started window whose synthesizer is the stand-in.
 class FormTest : public ::testing::Test {
 protected:

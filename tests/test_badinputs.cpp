@@ -29,24 +29,6 @@
 
 namespace {
 
-// The processes whose parent is this one, running or not yet reaped.
-QList<int> childProcesses() {
-    QList<int> pids;
-    const QString self = QString::number(::getpid());
-    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool number = false;
-        const int pid = entry.toInt(&number);
-        if (!number) continue;
-        QFile stat(QStringLiteral("/proc/") + entry + QStringLiteral("/stat"));
-        if (!stat.open(QIODevice::ReadOnly)) continue;
-        // pid (name) state ppid ...: the name may hold spaces and brackets, so read after the last.
-        const QByteArray line = stat.readAll();
-        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 1 && fields[1] == self.toLatin1()) pids.append(pid);
-    }
-    return pids;
-}
-
 // What the user's folder holds: for every entry its kind, size, time of last change and, for
 // ordinary files of a readable size, a digest of the content.
 QMap<QString, QString> snapshot(const QString& dir) {

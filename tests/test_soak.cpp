@@ -6,7 +6,6 @@
 #include "reader/unitcut.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <cstdio>
@@ -19,20 +18,6 @@ qint64 residentKiB() {
     if (!statm.open(QIODevice::ReadOnly)) return -1;
     const QList<QByteArray> fields = statm.readAll().split(' ');
     return fields.size() > 1 ? fields[1].toLongLong() * (::sysconf(_SC_PAGESIZE) / 1024) : -1;
-}
-
-// Children of this process that still run or wait to be reaped.
-int childCount() {
-    int n = 0;
-    const QByteArray self = QByteArray::number(::getpid());
-    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        QFile stat(QStringLiteral("/proc/") + entry + QStringLiteral("/stat"));
-        if (!entry.front().isDigit() || !stat.open(QIODevice::ReadOnly)) continue;
-        const QByteArray line = stat.readAll();
-        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 1 && fields[1] == self) ++n;
-    }
-    return n;
 }
 
 // About `size` characters of prose: sentences of one to three clauses, now and then with a
@@ -95,7 +80,7 @@ TEST_F(FormTest, AMegabyteTextIsReadToItsEndWithNothingLeftBehind) {
     form->speak_Click();
     const qint64 ms = clock.elapsed();
     const qint64 atEnd = residentKiB();
-    const int children = childCount();
+    const int children = int(childProcesses().size());
 
     std::printf("soak: %d units of a %lld-character text in %.1f s (%.2f ms a unit)\n", units,
                 qlonglong(text.size()), double(ms) / 1000, double(ms) / qMax(units, 1));
