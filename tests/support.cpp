@@ -19,9 +19,11 @@ std::optional<QString> ScriptedDialogs::openFile(const QString& filterName,
                                                  const QString& pattern) {
     openFileFilters.append(filterName + u'|' + pattern);
     if (openFileAnswers.empty()) return std::nullopt;
-    auto a = openFileAnswers.front();
+    const bool cancelled = !openFileAnswers.front().has_value();
+    const QString path = openFileAnswers.front().value_or(QString());
     openFileAnswers.pop_front();
-    return a;
+    if (cancelled) return std::nullopt;
+    return path;
 }
 
 namespace fake {
