@@ -58,7 +58,7 @@ void velkoForm::readFL2(int kbn) {
         return;
     }
     // A chunk cut at chunkMaxBytes leaves the rest of the file to Next, as one ended by a CR.
-    if (chunk.endsAtLine || (chunk.bytes.size() == limit && limit < st.bytesLeft)) {
+    if (chunk.endsAtLine || chunk.cutByLimit) {
         CommandNxt->show();
         st.bytesLeft -= chunk.bytes.size();
     } else {

@@ -52,6 +52,22 @@ ChunkFile::Chunk ChunkFile::readChunk(qint64 limit) {
         want = std::min(limit, block);
         block = std::min(block * 2, largestBlock);
     }
+    // A chunk cut by the limit while more of the file follows must not split a letter or a
+    // byte-order mark between two chunks: the bytes that begin one are left to the next chunk.
+    if (limit == 0 && !file_.atEnd()) {
+        chunk.cutByLimit = true;
+        const qsizetype n = chunk.bytes.size();
+        const auto at = [&](qsizetype back) { return uchar(chunk.bytes[n - back]); };
+        qsizetype keep = 0;
+        if (n >= 1 && (at(1) == 0xC4 || at(1) == 0xC5 || at(1) == 0xEF))
+            keep = 1;
+        else if (n >= 2 && at(2) == 0xEF && at(1) == 0xBB)
+            keep = 2;
+        if (keep > 0 && keep < n) {
+            chunk.bytes.truncate(n - keep);
+            if (!file_.seek(file_.pos() - keep)) chunk.failed = true;
+        }
+    }
     return chunk;
 }
 

@@ -25,6 +25,7 @@ public:
     struct Chunk {
         QByteArray bytes;
         bool endsAtLine = false; // a CR ended it, so more of the file may follow
+        bool cutByLimit = false; // the limit ended it while more of the file follows
         bool failed = false;     // the file could not be read or positioned
     };
     // Reads the next chunk from the current position: up to and including the first CR at a

@@ -126,6 +126,45 @@ TEST(ChunkFile, EndsAtTheFirstCrPastTheBoundary) {
     }
 }
 
+TEST(ChunkFile, AChunkCutByTheLimitLeavesASplitLetterOrMarkToTheNext) {
+    QTemporaryDir dir;
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        qint64 limit;
+        qsizetype chunk;
+    } cases[] = {
+        {"letter across the cut",
+         "ab\xC4\x89"
+         "cd",
+         3, 2},
+        {"letter just inside",
+         "ab\xC4\x89"
+         "cd",
+         4, 4},
+        {"mark across the cut after one byte",
+         "a\xEF\xBB\xBF"
+         "b",
+         2, 1},
+        {"mark across the cut after two bytes",
+         "a\xEF\xBB\xBF"
+         "b",
+         3, 1},
+        {"lead byte as the last byte of the file", "ab\xC4", 3, 3},
+    };
+    for (const Case& c : cases) {
+        ChunkFile f;
+        ASSERT_TRUE(f.open(writeFile(dir, u"f.txt"_s, c.bytes), nullptr));
+        const ChunkFile::Chunk first = f.readChunk(c.limit);
+        EXPECT_EQ(first.bytes, c.bytes.left(c.chunk)) << c.what;
+        EXPECT_EQ(first.cutByLimit, c.chunk < c.bytes.size()) << c.what;
+        const ChunkFile::Chunk rest = f.readChunk(c.bytes.size());
+        EXPECT_EQ(first.bytes + rest.bytes, c.bytes) << c.what;
+        EXPECT_EQ(decodeChunk(first.bytes) + decodeChunk(rest.bytes), decodeChunk(c.bytes))
+            << c.what;
+    }
+}
+
 TEST(ChunkFile, SuccessiveChunksCoverTheFileAndEndAtLines) {
     QTemporaryDir dir;
     QByteArray bytes;

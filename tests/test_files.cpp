@@ -1,3 +1,4 @@
+#include "app/settings.h"
 #include "support.h"
 
 #include <QApplication>
@@ -271,4 +272,21 @@ TEST_F(FilesTest, FilesOverTwoGigabytes) {
     EXPECT_EQ(t(form->text5()), u" "_s + QString::number(size - 40004));
     EXPECT_TRUE(nextShown());
     form->textFile.close();
+}
+
+TEST_F(FilesTest, AFileWithoutLineEndsComesInPiecesWithoutSplittingALetter) {
+    // No CR at all: the reader stops after chunkMaxBytes and Next goes on. The letter ĉ is placed
+    // across that cut; it still arrives whole, as "cx", in the second piece.
+    QByteArray bytes(chunkMaxBytes - 1, 'a');
+    bytes += "\xC4\x89"
+             "bc";
+    choose(write(u"long.txt"_s, bytes));
+    EXPECT_TRUE(nextShown());
+    const QString first = t(form->text1());
+    EXPECT_EQ(first, QString(chunkMaxBytes - 1, u'a'));
+    EXPECT_EQ(form->Text5->text(), signPadded(4));
+    next();
+    EXPECT_EQ(t(form->text1()), u"cxbc"_s);
+    EXPECT_FALSE(nextShown());
+    EXPECT_EQ(form->Text5->text(), signPadded(0));
 }
