@@ -11,3 +11,10 @@ QStringList splitArguments(QStringView tail);
 // The arguments of a whole command line that begins with the synthesizer's path. The path is
 // taken whole (it may hold spaces) and the rest is split by splitArguments.
 QStringList commandArguments(const QString& command, const QString& enginePath);
+
+// A voice specification from a text's markup with every synthesizer option that writes a file
+// taken out (-w and its grouped forms, --phonout, --split, --compile...), together with the file
+// name it names. Markup may choose voices and pass options such as a speed, but a text read
+// aloud must never make the synthesizer overwrite the user's files. Returned unchanged when it
+// holds no such option.
+QString withoutFileWriting(const QString& voiceSpec);

@@ -1,6 +1,7 @@
 #include "reader/markup.h"
 
 #include "engine/Fshellsub.h"
+#include "engine/commandline.h"
 #include "engine/phrase.h"
 
 namespace {
@@ -15,7 +16,7 @@ bool beginsWithHeader(const QString& s) {
 
 // A tag with "=" defines an alias (the first definition of a name stays); a longer tag names a
 // voice; a tag of at most one character uses an alias. Only voice tags and found aliases change
-// tagVoice.
+// tagVoice. A voice never keeps an option that would make the synthesizer write a file.
 void applyTag(EngineState& st, const QString& tag) {
     if (const qsizetype eq = tag.indexOf(u'='); eq >= 0) {
         const QString name = tag.left(eq);
@@ -24,14 +25,14 @@ void applyTag(EngineState& st, const QString& tag) {
             if (st.aliasNames[k] == name) return;
             if (st.aliasNames[k].isEmpty()) {
                 st.aliasNames[k] = name;
-                st.aliasVoices[k] = tag.mid(eq + 1);
+                st.aliasVoices[k] = withoutFileWriting(tag.mid(eq + 1));
                 return;
             }
         }
         return;
     }
     if (tag.size() >= 2) {
-        st.tagVoice = tag;
+        st.tagVoice = withoutFileWriting(tag);
         return;
     }
     for (int k = 0; k < EngineState::aliasSlots; ++k) {

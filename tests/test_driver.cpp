@@ -192,3 +192,29 @@ TEST_F(DriverTest, StandardInputCanCarryTheText) {
     shell->runWait(shell->state.enginePath + QStringLiteral(" -v en"), &input);
     EXPECT_EQ(fake::log(), (QList<QStringList>{{"-v", "en", "<stdin>spoken from standard input"}}));
 }
+
+TEST(WithoutFileWriting, TakesOutEveryOptionThatWritesAFile) {
+    struct Case {
+        const char* spec;
+        const char* kept;
+    } cases[] = {
+        {"en -s 120", "en -s 120"},
+        {"eo -p 30", "eo -p 30"},
+        {"en --ipa --punct", "en --ipa --punct"},
+        {"en -pw", "en -pw"}, // -p takes "w" as its value
+        {"en -w out.wav", "en"},
+        {"en -wout.wav -s 120", "en -s 120"},
+        {"en -qw out.wav", "en"},
+        {"en -xw \"my thesis.odt\" -s 90", "en -s 90"},
+        {"en --phonout=x.txt", "en"},
+        {"en --phon x.txt -a 50", "en -a 50"},
+        {"en --split=1 -w a.wav", "en"},
+        {"en --compile=eo", "en"},
+        {"en --co", "en"},
+        {"en --compile-intonations -p 20", "en -p 20"},
+        {"en -s 120 \"two words\" -w x", "en -s 120 \"two words\""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(withoutFileWriting(QString::fromUtf8(c.spec)), QString::fromUtf8(c.kept))
+            << c.spec;
+}

@@ -174,6 +174,14 @@ TEST(Markup, SplitsUnitsIntoPiecesAndVoices) {
          .asideModeAfter = 1,
          .tagVoiceAfter = "en -s 120",
          .voiceAfter = "en -s 120"},
+        {.what = "a tag or alias cannot make the synthesizer write a file",
+         .units = {"#VELKO#<<en -s 90 -w thesis.odt>>Hi <<a=eo --phonout=notes.txt>><<a>>Saluton"},
+         .calls =
+             {{"", "en", 1}, {"Hi ", "en -s 90", 1}, {"", "en -s 90", 1}, {"Saluton", "eo", 1}},
+         .asideModeAfter = 1,
+         .tagVoiceAfter = "eo",
+         .voiceAfter = "eo",
+         .aliases = {"a=eo"}},
     };
     for (const MarkupCase& c : cases) {
         SCOPED_TRACE(c.what);
