@@ -1,6 +1,7 @@
 #include "app/settings.h"
 #include "app/velkoForm.h"
 #include "engine/filespeak.h"
+#include "engine/phrase.h"
 #include "platform/Dialogs.h"
 #include "sources/keyname.h"
 #include "sources/linereader.h"
@@ -49,13 +50,7 @@ void velkoForm::mesSpeak2(const QString& a, const QString& v) {
 }
 
 void velkoForm::readflSB() {
-    QString name = text2().text();
-    qsizetype from = 0, to = name.size();
-    while (from < to && name[from] == u' ')
-        ++from;
-    while (to > from && name[to - 1] == u' ')
-        --to;
-    fileName = name.mid(from, to - from);
+    fileName = trimSpaces(text2().text());
 
     // Opening the slot ends a chunked reading still holding it; its Next has nothing to read.
     const bool chunkedOpen = textFile.isOpen();
