@@ -20,6 +20,7 @@ rm -rf "$logs"
 mkdir -p "$logs"
 
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+load_peak=0
 started=$(date +%s)
 
 # run NAME ARGS...: one run of a benchmark program, its output kept in $logs/NAME.N.txt.
@@ -35,6 +36,8 @@ run() {
         cat "$logs/$name.$n.err" >&2
         exit 1
     }
+    # Other work on the machine shows in every timing: the busiest moment is reported.
+    load_peak=$(awk -v p="$load_peak" '{ print ($1 > p) ? $1 : p }' /proc/loadavg)
 }
 
 # median: the median of the numbers on standard input, one a line.
@@ -76,6 +79,7 @@ for s in 10KB 1024KB 10240KB; do
     r_above[$s]=$(reader_col "$s" 8)
 done
 r_ratio=$(awk -v a="${r_own[10240KB]}" -v b="${r_own[10KB]}" 'BEGIN { printf "%.2f", a / b }')
+r_cpu_ratio=$(each reader '/^own processor time per unit/ { print $NF }' | median)
 
 # Files: the presses of the 1 GiB run come before the 20 KB run's heading.
 files_press() {
@@ -94,7 +98,7 @@ f_small_peak=$(f_peak "20 KB file" 4)
 f_extra=$(awk -v a="$f_big_peak" -v b="$f_small_peak" 'BEGIN { print a - b }')
 
 # Every figure must have been read from the logs, or the table would judge an empty value.
-for value in "$wait_pct" "$r_ratio" "$f_big_file" "$f_big_next" "$f_small_file" "$f_small_next" \
+for value in "$wait_pct" "$r_ratio" "$r_cpu_ratio" "$f_big_file" "$f_big_next" "$f_small_file" "$f_small_next" \
     "$f_big_peak" "$f_small_peak" "${r_total[@]}" "${r_own[@]}" "${r_floor[@]}" "${r_above[@]}" \
     "$(fig startup startup.ratio)" "$(fig startup startup.label_ratio)" \
     "$(fig speech speech.velko_loop)" "$(fig speech speech.added_ms)"; do
@@ -119,7 +123,7 @@ load_after=$(cut -d' ' -f1-3 /proc/loadavg)
         label=${label/10KB/10 KB}
         echo "| 2 | Screen reader, ${label} of text: time per unit | $(ms "${r_total[$s]}"), $(ms "${r_above[$s]}") above the floor | floor (bare start and wait of the stand-in) $(ms "${r_floor[$s]}") | <= 1 ms above the floor | $(check "${r_above[$s]} <= 1000") |"
     done
-    echo "| 2 | Screen reader, own time per unit, 10 MB / 10 KB | ${r_ratio} | own time $(ms "${r_own[10240KB]}") at 10 MB, $(ms "${r_own[10KB]}") at 10 KB | <= 1.5 | $(check "$r_ratio <= 1.5") |"
+    echo "| 2 | Screen reader, own time per unit, 10 MB / 10 KB | ${r_ratio} | own time $(ms "${r_own[10240KB]}") at 10 MB, $(ms "${r_own[10KB]}") at 10 KB; own processor time ratio ${r_cpu_ratio} | <= 1.5 | $(check "$r_ratio <= 1.5") |"
     echo "| 3 | Start-up to window shown (offscreen) | $(fig startup startup.velko_ms) ms; ratio $(fig startup startup.ratio) | bare Qt window $(fig startup startup.bare_ms) ms | ratio <= 1.5 | $(check "$(fig startup startup.ratio) <= 1.5") |"
     echo "| 3 | Start-up beside a bare window with one line of text | ratio $(fig startup startup.label_ratio) | that window $(fig startup startup.label_ms) ms | | |"
     echo "| 4 | File and Next, 1 GB file: time per chunk | File ${f_big_file} ms, Next ${f_big_next} ms | 20 KB file: File ${f_small_file} ms, Next ${f_small_next} ms | <= 5 ms | $(check "$f_big_file <= 5 && $f_big_next <= 5") |"
@@ -128,5 +132,6 @@ load_after=$(cut -d' ' -f1-3 /proc/loadavg)
     echo "| 5 | Real speech: time VELKO adds per sentence over the loop | $(fig speech speech.added_ms) ms | VELKO / -f $(fig speech speech.velko_whole); loop / -f $(fig speech speech.loop_whole) | | |"
     echo
     echo "Medians of $runs runs (start-up: $((runs * 5)) starts of each; real speech: $runs rounds)." \
-        "$(nproc) cores; load average $load_before before, $load_after after; ${elapsed} s in all."
+        "$(nproc) cores; load average $load_before before, $load_after after, 1-minute load up to" \
+        "$load_peak after a program; ${elapsed} s in all."
 } | tee "$build/bench-table.md"
