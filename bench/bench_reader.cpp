@@ -4,7 +4,7 @@
 // beside them the floor: a bare posix_spawn + waitpid of the same stand-in.
 // Usage: bench_reader [largest size in KB, 10240 by default]
 #include "app/velkoForm.h"
-#include "platform/Dialogs.h"
+#include "bench/quiet_dialogs.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -18,14 +18,6 @@
 extern char** environ;
 
 namespace {
-struct QuietDialogs : Dialogs {
-    void message(const QString& text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
-    QString input(const QString&, const QString&, const QString&) override { return {}; }
-    std::optional<QString> openFile(const QString&, const QString&) override { return {}; }
-    void setBusyPointer(bool) override {}
-    void endProgram(int code) override { std::exit(code); }
-};
-
 // Prose of about `size` characters: sentences of 3 to 24 words, some clauses, lines of about 70
 // characters joined by single line breaks, and a paragraph break every few sentences.
 QString prose(qsizetype size) {
