@@ -1,22 +1,21 @@
-#include "app/settings.h"
 #include "app/velkoForm.h"
+
 #include "platform/Dialogs.h"
 
 #include <QPushButton>
-#include <algorithm>
 
 void velkoForm::Command5_Click() {
     haltReading();
     const std::optional<QString> chosen =
-        dialogs.openFile(QStringLiteral("teksto(*.txt)"), QStringLiteral("*.txt"));
+        dialogs_.openFile(QStringLiteral("teksto(*.txt)"), QStringLiteral("*.txt"));
     if (!chosen) {
-        text2().setFocus();
+        fileNameView->setFocus();
         return;
     }
     fileName = *chosen;
-    text2().setText(fileName);
+    fileNameView->setText(fileName);
     if (fileName.isEmpty()) {
-        text2().setFocus();
+        fileNameView->setFocus();
         return;
     }
     readFL2(0);
@@ -27,61 +26,42 @@ void velkoForm::CommandNxt_Click() {
 }
 
 void velkoForm::haltReading() {
-    shell.stopSpeak();
-    shell.state.stopFlag = 1;
+    reader->halt();
 }
 
 void velkoForm::readFL2(int kbn) {
-    CommandNxt->hide();
-    const QString path = text2().text();
-    if (path.isEmpty()) return;
-    EngineState& st = shell.state;
-    if (kbn == 0) {
-        textFile.close();
-        QString error;
-        if (!textFile.open(path, &error)) {
-            dialogs.message(path + u':' + error);
-            textFile.close();
-            text2().setText(QString());
-            return;
-        }
-        st.bytesLeft = textFile.size();
-    } else if (!textFile.isOpen() && st.bytesLeft > 0) {
-        // The line reader took the slot while bytes were still unread: there is no next chunk.
+    nextButton->hide();
+    const QString path = fileNameView->text();
+    const ChunkStep step = readChunkStep(files, kbn == 0, path);
+    switch (step.outcome) {
+    case ChunkStep::Outcome::NoPath:
+    case ChunkStep::Outcome::SlotLost:
         return;
-    }
-
-    const qint64 limit = std::min(st.bytesLeft, chunkMaxBytes);
-    ChunkFile::Chunk chunk = textFile.readChunk(limit);
-    if (chunk.failed) {
-        text2().setFocus();
+    case ChunkStep::Outcome::OpenFailed:
+        dialogs_.message(step.message);
+        fileNameView->setText(QString());
         return;
+    case ChunkStep::Outcome::ReadFailed:
+        fileNameView->setFocus();
+        return;
+    case ChunkStep::Outcome::Read:
+        break;
     }
-    // A chunk cut at chunkMaxBytes leaves the rest of the file to Next, as one ended by a CR.
-    if (chunk.endsAtLine || chunk.cutByLimit) {
-        CommandNxt->show();
-        st.bytesLeft -= chunk.bytes.size();
-    } else {
-        st.bytesLeft = 0;
-        textFile.close();
-    }
-    text5().setText(signPadded(st.bytesLeft));
-    text3().setText(QString());
-
-    dialogs.setBusyPointer(true);
-    const QString text = decodeChunk(chunk.bytes);
-    chunk.bytes.clear();
-    text1().setText(text);
-    dialogs.setBusyPointer(false);
-    text3().setText(signPadded(text.size()));
+    nextButton->setVisible(step.nextShown);
+    bytesLeftView->setText(signPadded(step.bytesLeft));
+    sizeView->setText(QString());
+    dialogs_.setBusyPointer(true);
+    mainView->setText(step.text);
+    dialogs_.setBusyPointer(false);
+    sizeView->setText(signPadded(step.text.size()));
 
     fileName = path;
-    const int row = voiceRowForCode(st.langCodes, voiceCodeFromName(fileName));
+    const int row = voiceRowForCode(languages.langCodes, step.voiceCode);
     if (row >= 0) {
-        voiceCode = st.langCodes[row];
-        voiceLabel = st.langLabels[row];
+        voiceCode = languages.langCodes[row];
+        voiceLabel = languages.langLabels[row];
     }
     TTLsettei();
-    text1().setFocus();
-    text1().setSelStart(0);
+    mainView->setFocus();
+    mainView->setSelStart(0);
 }

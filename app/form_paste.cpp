@@ -1,6 +1,8 @@
 #include "app/velkoForm.h"
+
 #include "platform/Clipboard.h"
 #include "sources/cliptrans.h"
+#include "sources/keycodes.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -34,13 +36,13 @@ void velkoForm::pst_Click() {
 
 void velkoForm::pasteText() {
     fileName.clear();
-    TextView& box = text1();
+    TextView& box = *mainView;
     box.setText(QString());
     box.setFocus();
     // Ctrl+V arrives at the box as a V key-down (the clipboard is rewritten there) and then as
     // the box's own paste; Ctrl+Home then puts the caret at the start.
-    if (postKeys(Text1, Qt::Key_V, Qt::ControlModifier)) {
-        postKeys(Text1, Qt::Key_Home, Qt::ControlModifier);
+    if (postKeys(mainText, Qt::Key_V, Qt::ControlModifier)) {
+        postKeys(mainText, Qt::Key_Home, Qt::ControlModifier);
     } else {
         box.setText(clipboardText().value_or(QString()));
     }
@@ -49,11 +51,11 @@ void velkoForm::pasteText() {
 }
 
 void velkoForm::Text1_KeyDown(int KeyCode, int) {
-    if (KeyCode == vk::V) clipFix(text1());
+    if (KeyCode == vk::V) clipFix(*mainView);
 }
 
 void velkoForm::Text1_MouseDown(int Button, int, int, int) {
-    if (Button & 2) clipFix(text1());
+    if (Button & 2) clipFix(*mainView);
 }
 
 // The clipboard belongs to no box here, so the box argument only names the caller.

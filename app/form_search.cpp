@@ -1,19 +1,20 @@
-#include "app/search.h"
 #include "app/velkoForm.h"
+
+#include "app/search.h"
 #include "platform/Dialogs.h"
 
 void velkoForm::kenfk_Click(int Index) {
-    TextView& box = text1();
-    QString& word = shell.state.searchText;
+    TextView& box = *mainView;
+    QString& word = searchText;
     std::optional<Selection> found;
     switch (Index) {
     case 0:
         box.setFocus();
-        word = dialogs.input(QStringLiteral("Enter a word to seach for"), QStringLiteral("VELKO"),
-                             word);
+        word = dialogs_.input(QStringLiteral("Enter a word to seach for"), QStringLiteral("VELKO"),
+                              word);
         if (!word.isEmpty()) {
             found = findFirst(box.text(), word);
-            if (!found) dialogs.message(QString::fromUtf8("見つかりません"));
+            if (!found) dialogs_.message(QString::fromUtf8("見つかりません"));
         }
         break;
     case 1:
@@ -29,5 +30,5 @@ void velkoForm::kenfk_Click(int Index) {
         box.setSelStart(found->start);
         if (found->length > 0) box.setSelLength(found->length);
     }
-    if (Index == 0) shell.focus1();
+    if (Index == 0) reader->focus1();
 }

@@ -1,5 +1,5 @@
 #include "app/velkoForm.h"
-#include "engine/Fshellsub.h"
+#include "engine/SynthDriver.h"
 #include "platform/ExitSignals.h"
 #include "platform/QtDialogs.h"
 #include "platform/SingleInstance.h"
@@ -10,8 +10,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VELKO"));
     QtDialogs dialogs;
-    Fshellsub shell(dialogs);
-    velkoForm form(shell, dialogs);
+    SynthDriver driver(dialogs);
+    velkoForm form(driver, dialogs);
     dialogs.setParent(&form);
 
     StartupConfig config;

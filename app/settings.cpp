@@ -38,18 +38,18 @@ const LanguageRow languageRows[languageCount] = {
     {"(cy) Welsh", "(cy) Welsh"},
 };
 
-void fillLanguageTable(EngineState& state) {
+void fillLanguageTable(LanguageTable& table) {
     for (int i = 0; i < languageCount; ++i)
-        state.langLabels[i] = QString::fromUtf8(languageRows[i].label);
-    state.langLabels[languageCount].clear();
+        table.langLabels[i] = QString::fromUtf8(languageRows[i].label);
+    table.langLabels[languageCount].clear();
     int row = 0;
-    while (!state.langLabels[row].isEmpty()) {
-        const QString& label = state.langLabels[row];
+    while (!table.langLabels[row].isEmpty()) {
+        const QString& label = table.langLabels[row];
         const QString part = label.mid(label.indexOf(u'(') + 1);
-        state.langCodes[row] = part.left(part.indexOf(u')'));
+        table.langCodes[row] = part.left(part.indexOf(u')'));
         ++row;
     }
-    state.langCodes[row].clear();
+    table.langCodes[row].clear();
 }
 
 QString signPadded(qint64 value) {

@@ -1,8 +1,7 @@
 #pragma once
-#include "engine/EngineState.h"
-
 #include <QString>
 #include <QStringList>
+#include <array>
 
 // The 35 languages of the language menu: what the menu shows, and the label the title shows.
 // Both texts are kept exactly as the program has always shown them.
@@ -13,9 +12,17 @@ struct LanguageRow {
 inline constexpr int languageCount = 35;
 extern const LanguageRow languageRows[languageCount];
 
+// The language table: row i holds the title's label of menu item i and the voice code cut out of
+// it. Rows 0 to 34 are used; row 35 holds empty texts and ends every scan of the table.
+struct LanguageTable {
+    static constexpr int langSlots = 51;
+    std::array<QString, langSlots> langLabels;
+    std::array<QString, langSlots> langCodes;
+};
+
 // Stores the 35 labels and the empty end row, then cuts each voice code out of its label: the
 // text between the first "(" and the next ")".
-void fillLanguageTable(EngineState& state);
+void fillLanguageTable(LanguageTable& table);
 
 // A number as the program shows it: one space where a minus sign would stand ("60" -> " 60").
 QString signPadded(qint64 value);

@@ -1,8 +1,8 @@
 #include "app/velkoForm.h"
 
-#include "app/settings.h"
-#include "platform/Dialogs.h"
+#include "engine/SynthDriver.h"
 #include "platform/SingleInstance.h"
+#include "sources/keycodes.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -64,14 +64,17 @@ int shiftState(Qt::KeyboardModifiers m) {
            (m & Qt::AltModifier ? 4 : 0);
 }
 
+// The character a key types, or -1 when it types none. Keys pressed with Alt type nothing, and
+// neither does Delete, although X11 gives it the text U+007F.
 int keyAscii(const QKeyEvent* e) {
     const QString t = e->text();
-    return t.isEmpty() ? -1 : t.at(0).unicode();
+    if (t.isEmpty() || (e->modifiers() & Qt::AltModifier) || t.at(0) == QChar(0x7f)) return -1;
+    return t.at(0).unicode();
 }
 } // namespace
 
-velkoForm::velkoForm(Fshellsub& shell_, Dialogs& dialogs_, QWidget* parent)
-    : QMainWindow(parent), shell(shell_), dialogs(dialogs_) {
+velkoForm::velkoForm(SynthDriver& driver, Dialogs& dialogs, QWidget* parent)
+    : QMainWindow(parent), driver_(driver), dialogs_(dialogs) {
     // No maximize and no close button: the user leaves through "Exit (&X)" or "Exit".
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowMinimizeButtonHint);
@@ -80,9 +83,7 @@ velkoForm::velkoForm(Fshellsub& shell_, Dialogs& dialogs_, QWidget* parent)
     buildMenus();
 }
 
-velkoForm::~velkoForm() {
-    if (shell.state.mainWindow == this) shell.state.mainWindow = nullptr;
-}
+velkoForm::~velkoForm() = default;
 
 void velkoForm::buildControls() {
     auto* client = new QWidget(this);
@@ -106,131 +107,105 @@ void velkoForm::buildControls() {
         return e;
     };
 
-    Text1 = new QPlainTextEdit(client);
-    Text1->setGeometry(twips(120, 1560, 10335, 3975));
-    Text1->setFont(face(century, 9.75));
-    Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Text1->setTabChangesFocus(true);
-    pst = button("Paste", twips(120, 960, 765, 375), 9.75);
-    speak = button("Speak[Screen] ", twips(1080, 960, 1455, 375), 9.75);
-    Command5 = button("File", twips(120, 240, 735, 375), 9);
-    Text2 = line(twips(960, 240, 4935, 330), 8.25, false);
-    flspeak = button("Speak[File] ", twips(6000, 240, 1215, 375), 9.75);
-    Command6 = button("Pause", twips(4440, 960, 855, 375), 9.75);
-    Command1 = button("Exit", twips(9720, 240, 735, 375), 9.75);
-    Text3 = line(twips(3360, 1080, 735, 240), 8.25, true);
-    Labelsz = new QLabel(QStringLiteral("size"), client);
-    Labelsz->setGeometry(twips(2760, 1080, 495, 315));
-    Labelsz->setFont(face(gothic, 11.25));
-    Text4 = line(twips(120, 5880, 10455, 315), 9.75, false);
-    HScrollP = new QScrollBar(Qt::Horizontal, client);
-    HScrollP->setGeometry(twips(6840, 720, 2535, 255));
-    HScrollS = new QScrollBar(Qt::Horizontal, client);
-    HScrollS->setGeometry(twips(6840, 1080, 2535, 255));
-    Label1 = new QLabel(QStringLiteral("pitch"), client);
-    Label1->setGeometry(twips(6120, 720, 735, 255));
-    Label2 = new QLabel(QStringLiteral("speed"), client);
-    Label2->setGeometry(twips(6120, 1080, 735, 255));
-    CommandNxt = button("Next", twips(8520, 240, 855, 375), 9.75);
-    Text5 = new QLineEdit(client);
-    Text5->setGeometry(twips(7320, 240, 1095, 285));
-    Text5->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    mainText = new QPlainTextEdit(client);
+    mainText->setGeometry(twips(120, 1560, 10335, 3975));
+    mainText->setFont(face(century, 9.75));
+    mainText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    mainText->setTabChangesFocus(true);
+    pasteButton = button("Paste", twips(120, 960, 765, 375), 9.75);
+    speakButton = button("Speak[Screen] ", twips(1080, 960, 1455, 375), 9.75);
+    fileButton = button("File", twips(120, 240, 735, 375), 9);
+    fileNameBox = line(twips(960, 240, 4935, 330), 8.25, false);
+    speakFileButton = button("Speak[File] ", twips(6000, 240, 1215, 375), 9.75);
+    pauseButton = button("Pause", twips(4440, 960, 855, 375), 9.75);
+    exitButton = button("Exit", twips(9720, 240, 735, 375), 9.75);
+    sizeBox = line(twips(3360, 1080, 735, 240), 8.25, true);
+    sizeLabel = new QLabel(QStringLiteral("size"), client);
+    sizeLabel->setGeometry(twips(2760, 1080, 495, 315));
+    sizeLabel->setFont(face(gothic, 11.25));
+    commandBox = line(twips(120, 5880, 10455, 315), 9.75, false);
+    pitchBar = new QScrollBar(Qt::Horizontal, client);
+    pitchBar->setGeometry(twips(6840, 720, 2535, 255));
+    speedBar = new QScrollBar(Qt::Horizontal, client);
+    speedBar->setGeometry(twips(6840, 1080, 2535, 255));
+    pitchLabel = new QLabel(QStringLiteral("pitch"), client);
+    pitchLabel->setGeometry(twips(6120, 720, 735, 255));
+    speedLabel = new QLabel(QStringLiteral("speed"), client);
+    speedLabel->setGeometry(twips(6120, 1080, 735, 255));
+    nextButton = button("Next", twips(8520, 240, 855, 375), 9.75);
+    bytesLeftBox = new QLineEdit(client);
+    bytesLeftBox->setGeometry(twips(7320, 240, 1095, 285));
+    bytesLeftBox->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     // Bars start at their places; the change handlers are connected afterwards, so no change
     // fires during start-up.
-    HScrollP->setRange(0, 99);
-    HScrollP->setSingleStep(1);
-    HScrollP->setPageStep(1);
-    HScrollP->setValue(50);
-    HScrollS->setRange(100, 250);
-    HScrollS->setSingleStep(1);
-    HScrollS->setPageStep(1);
-    HScrollS->setValue(175);
+    pitchBar->setRange(0, 99);
+    pitchBar->setSingleStep(1);
+    pitchBar->setPageStep(1);
+    pitchBar->setValue(50);
+    speedBar->setRange(100, 250);
+    speedBar->setSingleStep(1);
+    speedBar->setPageStep(1);
+    speedBar->setValue(175);
+    // Scroll bars take no focus of their own; these must be reachable from the keyboard, where
+    // the arrow keys move them by one: Right and Up raise the value (a scroll bar's keys run the
+    // other way by default).
+    for (QScrollBar* bar : {pitchBar, speedBar}) {
+        bar->setFocusPolicy(Qt::StrongFocus);
+        bar->setInvertedControls(false);
+    }
 
-    QWidget* order[] = {Text1,    pst,   speak, Command5, Text2,    flspeak,    Command6,
-                        Command1, Text3, Text4, HScrollP, HScrollS, CommandNxt, Text5};
+    QWidget* order[] = {mainText,        pasteButton, speakButton, fileButton,  fileNameBox,
+                        speakFileButton, pauseButton, exitButton,  sizeBox,     commandBox,
+                        pitchBar,        speedBar,    nextButton,  bytesLeftBox};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
 
-    v1_ = std::make_unique<PlainTextView>(Text1);
-    v2_ = std::make_unique<LineTextView>(Text2);
-    v3_ = std::make_unique<LineTextView>(Text3);
-    v4_ = std::make_unique<LineTextView>(Text4);
-    v5_ = std::make_unique<LineTextView>(Text5);
+    mainView = std::make_unique<PlainTextView>(mainText);
+    fileNameView = std::make_unique<LineTextView>(fileNameBox);
+    sizeView = std::make_unique<LineTextView>(sizeBox);
+    commandView = std::make_unique<LineTextView>(commandBox);
+    bytesLeftView = std::make_unique<LineTextView>(bytesLeftBox);
 
-    connect(pst, &QPushButton::clicked, this, &velkoForm::pst_Click);
-    connect(speak, &QPushButton::clicked, this, &velkoForm::speak_Click);
-    connect(Command5, &QPushButton::clicked, this, &velkoForm::Command5_Click);
-    connect(flspeak, &QPushButton::clicked, this, &velkoForm::flspeak_Click);
-    connect(Command6, &QPushButton::clicked, this, &velkoForm::Command6_Click);
-    connect(Command1, &QPushButton::clicked, this, &velkoForm::Command1_Click);
-    connect(CommandNxt, &QPushButton::clicked, this, &velkoForm::CommandNxt_Click);
-    connect(HScrollP, &QScrollBar::valueChanged, this, &velkoForm::HScrollP_Change);
-    connect(HScrollS, &QScrollBar::valueChanged, this, &velkoForm::HScrollS_Change);
+    phrases = std::make_unique<PhraseSpeaker>(driver_, speech, *commandView);
+    // Each piece is spoken with the aside mode of the moment it is spoken in.
+    reader = std::make_unique<ScreenReader>(driver_, *mainView, markup,
+                                            [this](const QString& piece, const QString& voice) {
+                                                phrases->speakPart(piece, voice, markup.asideMode);
+                                            });
 
-    Text1->installEventFilter(this);
-    Text1->viewport()->installEventFilter(this);
-    Text2->installEventFilter(this);
-    Text4->installEventFilter(this);
+    connect(pasteButton, &QPushButton::clicked, this, &velkoForm::pst_Click);
+    connect(speakButton, &QPushButton::clicked, this, &velkoForm::speak_Click);
+    connect(fileButton, &QPushButton::clicked, this, &velkoForm::Command5_Click);
+    connect(speakFileButton, &QPushButton::clicked, this, &velkoForm::flspeak_Click);
+    connect(pauseButton, &QPushButton::clicked, this, &velkoForm::Command6_Click);
+    connect(exitButton, &QPushButton::clicked, this, &velkoForm::Command1_Click);
+    connect(nextButton, &QPushButton::clicked, this, &velkoForm::CommandNxt_Click);
+    connect(pitchBar, &QScrollBar::valueChanged, this, &velkoForm::HScrollP_Change);
+    connect(speedBar, &QScrollBar::valueChanged, this, &velkoForm::HScrollS_Change);
+
+    mainText->installEventFilter(this);
+    mainText->viewport()->installEventFilter(this);
+    fileNameBox->installEventFilter(this);
+    commandBox->installEventFilter(this);
 }
 
 void velkoForm::buildMenus() {
-    owari = menuBar()->addAction(QStringLiteral("Exit (&X)"));
-    connect(owari, &QAction::triggered, this, &velkoForm::owari_Click);
-    gengoM = menuBar()->addMenu(QStringLiteral("&Language"));
+    exitMenuEntry = menuBar()->addAction(QStringLiteral("Exit (&X)"));
+    connect(exitMenuEntry, &QAction::triggered, this, &velkoForm::owari_Click);
+    languageMenu = menuBar()->addMenu(QStringLiteral("&Language"));
     for (int i = 0; i < languageCount; ++i) {
-        QAction* item = gengoM->addAction(QString::fromUtf8(languageRows[i].caption));
+        QAction* item = languageMenu->addAction(QString::fromUtf8(languageRows[i].caption));
         connect(item, &QAction::triggered, this, [this, i] { gengo_Click(i); });
-        gengo.append(item);
+        languageItems.append(item);
     }
-    kensakuMenu = menuBar()->addMenu(QStringLiteral("&Search"));
+    searchMenu = menuBar()->addMenu(QStringLiteral("&Search"));
     const char* const items[] = {"Find", "Forward", "backward"};
     for (int i = 0; i < 3; ++i) {
-        QAction* item = kensakuMenu->addAction(QString::fromLatin1(items[i]));
+        QAction* item = searchMenu->addAction(QString::fromLatin1(items[i]));
         connect(item, &QAction::triggered, this, [this, i] { kenfk_Click(i); });
-        kenfk.append(item);
+        searchItems.append(item);
     }
-}
-
-bool velkoForm::Form_Load(const StartupConfig& config) {
-    instance_ = std::make_unique<SingleInstance>(config.lockPath);
-    if (!instance_->acquired()) {
-        dialogs.message(QStringLiteral("running"));
-        dialogs.endProgram(0);
-        return false;
-    }
-    EngineState& st = shell.state;
-    fillLanguageTable(st);
-    st.speedValue = QStringLiteral("175");
-    st.pitchValue = QStringLiteral("50");
-    voiceLabel = st.langLabels[0];
-    voiceCode = st.langCodes[0];
-    TTLsettei();
-    st.mainWindow = this;
-    if (!shell.findEngine(config.engineLocations)) return false;
-    // The frame offers no close command (see the window flags); a close that comes anyway goes
-    // through the exit sequence in closeEvent.
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QSize size = sizeHint();
-        move(screen->availableGeometry().center() - QPoint(size.width() / 2, size.height() / 2));
-    }
-    return true;
-}
-
-void velkoForm::owari_Click() {
-    shell.state.stopFlag = 1;
-    shell.stopSpeak();
-    QCoreApplication::processEvents();
-    shell.runNoWait(QStringLiteral("Bye"), QStringLiteral("en"));
-    dialogs.endProgram(0);
-}
-
-void velkoForm::Command1_Click() {
-    owari_Click();
-}
-
-void velkoForm::Form_Terminate() {
-    owari_Click();
 }
 
 void velkoForm::closeEvent(QCloseEvent* event) {
@@ -239,41 +214,21 @@ void velkoForm::closeEvent(QCloseEvent* event) {
     Form_Terminate();
 }
 
-void velkoForm::gengo_Click(int Index) {
-    voiceLabel = shell.state.langLabels[Index];
-    voiceCode = shell.state.langCodes[Index];
-    TTLsettei();
-}
-
-void velkoForm::HScrollP_Change() {
-    shell.state.pitchValue = signPadded(HScrollP->value());
-    TTLsettei();
-}
-
-void velkoForm::HScrollS_Change() {
-    shell.state.speedValue = signPadded(HScrollS->value());
-    TTLsettei();
-}
-
-void velkoForm::TTLsettei() {
-    setWindowTitle(composeTitle(voiceLabel, shell.state.pitchValue, shell.state.speedValue));
-}
-
 bool velkoForm::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         const int code = virtualKey(key->key());
         const int shift = shiftState(key->modifiers());
-        if (watched == Text1) {
+        if (watched == mainText) {
             Text1_KeyDown(code, shift);
-        } else if (watched == Text2) {
+        } else if (watched == fileNameBox) {
             // Key-down first, then the typed character, both before the box acts on the key.
             Text2_KeyDown(code, shift);
             if (const int ascii = keyAscii(key); ascii >= 0) Text2_KeyPress(ascii);
-        } else if (watched == Text4) {
+        } else if (watched == commandBox) {
             if (const int ascii = keyAscii(key); ascii >= 0) Text4_KeyPress(ascii);
         }
-    } else if (event->type() == QEvent::MouseButtonPress && watched == Text1->viewport()) {
+    } else if (event->type() == QEvent::MouseButtonPress && watched == mainText->viewport()) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         const int button = mouse->button() == Qt::LeftButton     ? 1
                            : mouse->button() == Qt::RightButton  ? 2

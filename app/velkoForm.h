@@ -1,7 +1,11 @@
 #pragma once
-#include "engine/Fshellsub.h"
+#include "app/settings.h"
+#include "engine/PhraseSpeaker.h"
+#include "engine/SpeechSettings.h"
 #include "platform/WidgetTextViews.h"
-#include "sources/chunkreader.h"
+#include "reader/ScreenReader.h"
+#include "reader/markup.h"
+#include "sources/filereaders.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -17,64 +21,40 @@ class QPlainTextEdit;
 class QPushButton;
 class QScrollBar;
 class SingleInstance;
+class SynthDriver;
 
 struct StartupConfig {
     QStringList engineLocations; // synthesizer install locations, tried in order
     QString lockPath;            // the single-instance lock
 };
 
-// The program's one window. Every handler is thin: it calls one action routine.
-class velkoForm : public QMainWindow, public FormLink {
+// The program's one window. It holds the controls and wires them to the logic below it; every
+// handler is thin and calls one action routine.
+class velkoForm : public QMainWindow {
     Q_OBJECT
 public:
-    velkoForm(Fshellsub& shell, Dialogs& dialogs, QWidget* parent = nullptr);
+    velkoForm(SynthDriver& driver, Dialogs& dialogs, QWidget* parent = nullptr);
     ~velkoForm() override;
 
     // Start-up; false when the program is to end (second instance, no synthesizer).
     bool Form_Load(const StartupConfig& config);
+    // The window torn down by any path but the exit sequence: runs the exit sequence.
+    void Form_Terminate();
 
-    // FormLink
-    TextView& text1() override { return *v1_; }
-    TextView& text4() override { return *v4_; }
-    TextView& text2() { return *v2_; }
-    TextView& text3() { return *v3_; }
-    TextView& text5() { return *v5_; }
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
-    // --- controls ---
-    QPlainTextEdit* Text1;
-    QPushButton* pst;
-    QPushButton* speak;
-    QPushButton* Command5;
-    QLineEdit* Text2;
-    QPushButton* flspeak;
-    QPushButton* Command6;
-    QPushButton* Command1;
-    QLineEdit* Text3;
-    QLabel* Labelsz;
-    QLineEdit* Text4;
-    QScrollBar* HScrollP;
-    QScrollBar* HScrollS;
-    QLabel* Label1;
-    QLabel* Label2;
-    QPushButton* CommandNxt;
-    QLineEdit* Text5;
-    QAction* owari;
-    QMenu* gengoM;
-    QList<QAction*> gengo;
-    QMenu* kensakuMenu;
-    QList<QAction*> kenfk;
+private:
+    // The tests drive the window through this, as a user would.
+    friend class FormDriver;
 
-    // --- window fields ---
-    QString voiceCode;
-    QString voiceLabel;
-    QString fileName;
-    int loadStop = 0;
-    ChunkFile textFile;
+    void buildControls();
+    void buildMenus();
 
     // --- start-up, exit and settings ---
     void owari_Click();
     void Command1_Click();
-    void Form_Terminate();
     void gengo_Click(int Index);
     void HScrollP_Change();
     void HScrollS_Change();
@@ -112,24 +92,48 @@ public:
     // --- search ---
     void kenfk_Click(int Index);
 
-    Fshellsub& shell;
-    Dialogs& dialogs;
+    SynthDriver& driver_;
+    Dialogs& dialogs_;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
+    // --- controls ---
+    QPlainTextEdit* mainText = nullptr;
+    QPushButton* pasteButton = nullptr;
+    QPushButton* speakButton = nullptr;
+    QPushButton* fileButton = nullptr;
+    QLineEdit* fileNameBox = nullptr;
+    QPushButton* speakFileButton = nullptr;
+    QPushButton* pauseButton = nullptr;
+    QPushButton* exitButton = nullptr;
+    QLineEdit* sizeBox = nullptr;
+    QLabel* sizeLabel = nullptr;
+    QLineEdit* commandBox = nullptr;
+    QScrollBar* pitchBar = nullptr;
+    QScrollBar* speedBar = nullptr;
+    QLabel* pitchLabel = nullptr;
+    QLabel* speedLabel = nullptr;
+    QPushButton* nextButton = nullptr;
+    QLineEdit* bytesLeftBox = nullptr;
+    QAction* exitMenuEntry = nullptr;
+    QMenu* languageMenu = nullptr;
+    QList<QAction*> languageItems;
+    QMenu* searchMenu = nullptr;
+    QList<QAction*> searchItems;
 
-private:
-    void buildControls();
-    void buildMenus();
+    // The text boxes as the logic reads them: every line break as CR LF.
+    std::unique_ptr<PlainTextView> mainView;
+    std::unique_ptr<LineTextView> fileNameView, sizeView, commandView, bytesLeftView;
 
-    std::unique_ptr<PlainTextView> v1_;
-    std::unique_ptr<LineTextView> v2_, v3_, v4_, v5_;
+    // --- what the program keeps ---
+    QString voiceCode;  // the current voice, passed after "-v"
+    QString voiceLabel; // the current language as the title shows it
+    QString fileName;   // the current text file
+    SpeechSettings speech;
+    LanguageTable languages;
+    MarkupState markup;
+    QString searchText;
+    FileSlot files;
+
+    std::unique_ptr<PhraseSpeaker> phrases;
+    std::unique_ptr<ScreenReader> reader;
     std::unique_ptr<SingleInstance> instance_;
 };
-
-// Virtual key codes as the handlers see them.
-namespace vk {
-inline constexpr int Back = 8, Return = 13, Home = 36, Left = 37, Up = 38, Right = 39, Down = 40,
-                     V = 86;
-}

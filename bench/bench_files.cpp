@@ -1,16 +1,15 @@
 // File and Next on a 1 GiB file: the time of each press (first chunk, and chunks deep inside the
 // file) and the peak memory of the program, against the same presses on a 20 KB file. Each file
 // is read in a child run of this program, so that the two peak figures are comparable.
+#include "FormDriver.h"
 #include "app/velkoForm.h"
-#include "engine/Fshellsub.h"
+#include "engine/SynthDriver.h"
 #include "platform/Dialogs.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QLineEdit>
 #include <QProcess>
-#include <QPushButton>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -49,8 +48,9 @@ double msSince(const QElapsedTimer& t) {
 int child(const QString& path, qint64 deep) {
     BenchDialogs dialogs;
     dialogs.chosen = path;
-    Fshellsub shell(dialogs);
-    velkoForm form(shell, dialogs);
+    SynthDriver synth(dialogs);
+    velkoForm form(synth, dialogs);
+    FormDriver ui(form);
     QTemporaryDir lockDir;
     StartupConfig config;
     config.engineLocations = {QStringLiteral(BENCH_SYNTH_PATH)};
@@ -60,25 +60,26 @@ int child(const QString& path, qint64 deep) {
     QCoreApplication::processEvents();
 
     double worst = 0;
-    auto press = [&](const char* what, QPushButton* button) {
+    auto press = [&](const char* what, Button button) {
         QElapsedTimer t;
         t.start();
-        button->click();
+        ui.press(button);
         const double handler = msSince(t);
         QCoreApplication::processEvents();
         std::printf("press %-10s handler=%.3fms with_redraw=%.3fms chunk=%s\n", what, handler,
-                    msSince(t), qPrintable(form.Text3->text()));
+                    msSince(t), qPrintable(ui.text(Box::Size)));
         worst = std::max(worst, handler);
         return handler;
     };
-    press("File", form.Command5);
-    press("Next", form.CommandNxt);
+    press("File", Button::File);
+    press("Next", Button::Next);
     if (deep > 0) {
-        form.textFile.file().seek(deep);
-        shell.state.bytesLeft = form.textFile.size() - deep;
+        FileSlot& slot = ui.files();
+        slot.textFile.file().seek(deep);
+        slot.bytesLeft = slot.textFile.size() - deep;
         std::vector<double> times;
         for (int i = 0; i < 20; ++i)
-            times.push_back(press("Next-deep", form.CommandNxt));
+            times.push_back(press("Next-deep", Button::Next));
         std::sort(times.begin(), times.end());
         std::printf("deep Next: median=%.3fms worst=%.3fms\n", times[times.size() / 2],
                     times.back());

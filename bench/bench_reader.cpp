@@ -3,8 +3,11 @@
 // own runs (from its start to the end of its wait), the program's own time (the difference), and
 // beside them the floor: a bare posix_spawn + waitpid of the same stand-in.
 // Usage: bench_reader [largest size in KB, 10240 by default]
+#include "FormDriver.h"
 #include "app/velkoForm.h"
 #include "bench/quiet_dialogs.h"
+#include "engine/SynthDriver.h"
+#include "platform/TextView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -83,22 +86,22 @@ double cpuUsNow() {
            double(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
 }
 
-Figures readToEnd(velkoForm& form, Fshellsub& shell, const QString& text) {
-    form.text1().setText(text);
-    form.text1().setSelStart(0);
+Figures readToEnd(FormDriver& ui, SynthDriver& synth, const QString& text) {
+    ui.setText(Box::Main, text);
+    ui.view(Box::Main).setSelStart(0);
     qint64 units = 0;
     qint64 synthNs = 0;
     QElapsedTimer run;
-    auto started = QObject::connect(&shell, &Fshellsub::processStarted, &form, [&] {
+    auto started = QObject::connect(&synth, &SynthDriver::processStarted, [&] {
         ++units;
         run.start();
     });
-    auto ended = QObject::connect(&shell, &Fshellsub::processEnded, &form,
+    auto ended = QObject::connect(&synth, &SynthDriver::processEnded,
                                   [&] { synthNs += run.nsecsElapsed(); });
     const double cpu0 = cpuUsNow();
     QElapsedTimer total;
     total.start();
-    form.speak_Click();
+    ui.press(Button::Speak);
     const qint64 totalNs = total.nsecsElapsed();
     const double cpu = cpuUsNow() - cpu0;
     QObject::disconnect(started);
@@ -120,8 +123,9 @@ int main(int argc, char** argv) {
     const qsizetype largestKb = argc > 1 ? std::atol(argv[1]) : 10240;
     QTemporaryDir tmp;
     QuietDialogs dialogs;
-    Fshellsub shell(dialogs);
-    velkoForm form(shell, dialogs);
+    SynthDriver synth(dialogs);
+    velkoForm form(synth, dialogs);
+    FormDriver ui(form);
     StartupConfig config;
     config.engineLocations = {QStringLiteral(BENCH_SYNTH_PATH)};
     config.lockPath = tmp.filePath(QStringLiteral("velko.lock"));
@@ -140,7 +144,7 @@ int main(int argc, char** argv) {
         const int repeats = kb <= 10 ? 20 : kb <= 1024 ? 2 : 1;
         Figures best;
         for (int r = 0; r < repeats; ++r) {
-            const Figures f = readToEnd(form, shell, text);
+            const Figures f = readToEnd(ui, synth, text);
             if (r == 0 || f.totalUs < best.totalUs) best = f;
         }
         const double floorUs = bareSpawnUs(QByteArrayLiteral(BENCH_SYNTH_PATH), 2000);

@@ -6,9 +6,11 @@
 // median of its rounds. The sound server (PulseAudio, with nothing but the null sink) is started
 // here in a folder of its own and ends with this program, whatever way it ends.
 // Usage: bench_speech [rounds, 3 by default]
+#include "FormDriver.h"
 #include "app/velkoForm.h"
 #include "bench/quiet_dialogs.h"
-#include "engine/Fshellsub.h"
+#include "engine/SynthDriver.h"
+#include "platform/TextView.h"
 
 #include <QApplication>
 #include <QDir>
@@ -231,8 +233,9 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     QuietDialogs dialogs;
-    Fshellsub shell(dialogs);
-    velkoForm form(shell, dialogs);
+    SynthDriver synth(dialogs);
+    velkoForm form(synth, dialogs);
+    FormDriver ui(form);
     StartupConfig config;
     config.engineLocations = {QString::fromLatin1(synthesizer)};
     config.lockPath = tmp.filePath(QStringLiteral("velko.lock"));
@@ -269,13 +272,13 @@ int main(int argc, char** argv) {
     bool failed = false;
     auto velko = [&] {
         std::vector<QStringList> seen;
-        auto c = QObject::connect(&shell, &Fshellsub::processStarted, &form,
+        auto c = QObject::connect(&synth, &SynthDriver::processStarted, &form,
                                   [&](const QStringList& args) { seen.push_back(args); });
-        form.text1().setText(text);
-        form.text1().setSelStart(0);
+        ui.setText(Box::Main, text);
+        ui.view(Box::Main).setSelStart(0);
         QElapsedTimer t;
         t.start();
-        form.speak_Click();
+        ui.press(Button::Speak);
         const double s = secondsSince(t);
         QObject::disconnect(c);
         if (perSentence.empty()) perSentence = seen;

@@ -1,7 +1,7 @@
 // CPU used by the program while it waits for a synthesizer that speaks for 3 s, as a fraction
 // of the wall time of the wait.
 #include "bench/quiet_dialogs.h"
-#include "engine/Fshellsub.h"
+#include "engine/SynthDriver.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -21,12 +21,12 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     qputenv("BENCH_SYNTH_MS", "3000");
     QuietDialogs dialogs;
-    Fshellsub shell(dialogs);
-    if (!shell.findEngine({QStringLiteral(BENCH_SYNTH_PATH)})) return 1;
+    SynthDriver synth(dialogs);
+    if (!synth.findEngine({QStringLiteral(BENCH_SYNTH_PATH)})) return 1;
     const double cpu0 = cpuSeconds();
     QElapsedTimer wall;
     wall.start();
-    shell.runWait(shell.state.enginePath + QStringLiteral(" -v en \"x\""));
+    synth.runWait({{QStringLiteral("-v"), QStringLiteral("en"), QStringLiteral("x")}, {}, true});
     const double wallS = double(wall.nsecsElapsed()) / 1e9;
     const double cpu = cpuSeconds() - cpu0;
     std::printf("cpu_while_waiting wall=%.3fs cpu=%.4fs fraction=%.3f%% target<1%% %s\n", wallS,

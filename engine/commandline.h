@@ -2,19 +2,30 @@
 #include <QString>
 #include <QStringList>
 
-// Splits the tail of a command line into arguments the way a Windows command line is read:
-// spaces, tabs and line breaks separate arguments outside double quotes; a double quote opens or
-// closes a quoted stretch and is itself dropped; a quoted stretch may be empty and still makes an
-// argument (so "" gives one empty argument). Backslashes have no special meaning.
-QStringList splitArguments(QStringView tail);
+// The command box's reading of a command line, the one place where text becomes arguments.
+// Spaces, tabs and line breaks separate arguments outside double quotes; a double quote opens or
+// closes a quoted stretch and is itself dropped; inside a quoted stretch two double quotes in a
+// row stand for one double quote of the argument. A quoted stretch may be empty and still makes
+// an argument ("" gives one empty argument). Backslashes have no special meaning.
+QStringList splitArguments(QStringView text);
 
-// The arguments of a whole command line that begins with the synthesizer's path. The path is
-// taken whole (it may hold spaces) and the rest is split by splitArguments.
-QStringList commandArguments(const QString& command, const QString& enginePath);
+// Whether `text` ends inside a quoted stretch, so that whatever followed it would be swallowed.
+bool endsQuoted(QStringView text);
 
-// A voice specification from a text's markup with every synthesizer option that writes a file
-// taken out (-w and its grouped forms, --phonout, --split, --compile...), together with the file
-// name it names. Markup may choose voices and pass options such as a speed, but a text read
-// aloud must never make the synthesizer overwrite the user's files. Returned unchanged when it
-// holds no such option.
-QString withoutFileWriting(const QString& voiceSpec);
+// `arg` between double quotes, each of its own double quotes doubled: splitArguments reads it
+// back as that one argument.
+QString quoted(const QString& arg);
+// `arg` written so that splitArguments reads it back as that one argument: as it is when it
+// holds no separator or double quote, otherwise quoted.
+QString quoteArgument(const QString& arg);
+// The arguments written one after another, each quoted as needed, separated by one space.
+QString joinArguments(const QStringList& args);
+
+// Whether the synthesizer would take an option of `args` as an order to write a file: -w and the
+// short options grouped with it (-qw), --phonout, --split and --compile (and the beginnings of
+// their names that the synthesizer accepts for them).
+bool writesFiles(const QStringList& args);
+// `args` without those options and the file names they take. Markup may choose voices and pass
+// options such as a speed, but a text read aloud must never make the synthesizer write the
+// user's files.
+QStringList withoutFileWriting(const QStringList& args);

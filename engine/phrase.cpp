@@ -1,24 +1,11 @@
 #include "engine/phrase.h"
 
-#include "engine/Fshellsub.h"
 #include "engine/commandline.h"
-#include "platform/Dialogs.h"
-#include "platform/TextView.h"
 
-#include <cerrno>
 #include <cstring>
 #include <unistd.h>
 
 extern char** environ;
-
-QString trimSpaces(QStringView s) {
-    qsizetype from = 0, to = s.size();
-    while (from < to && s[from] == u' ')
-        ++from;
-    while (to > from && s[to - 1] == u' ')
-        --to;
-    return s.sliced(from, to - from).toString();
-}
 
 QString espPrep(const QString& text) {
     QString s = text;
@@ -55,21 +42,8 @@ QString espPrep(const QString& text) {
     return s;
 }
 
-namespace {
-// The voice specification as it goes on the command line. Its double quotes must pair up, or the
-// quotes around the text would no longer enclose it; and an empty one must stay an argument of
-// its own, or the synthesizer would take the next word for the voice name ("" is its default).
-QString voiceArgument(const QString& voice) {
-    QString v = voice;
-    if (v.count(u'"') % 2 != 0) v[v.lastIndexOf(u'"')] = u' ';
-    // Separators alone (spaces, tabs, line breaks from a tag) make no argument either.
-    if (splitArguments(v).isEmpty()) return QStringLiteral("\"\"");
-    return v;
-}
-} // namespace
-
-std::optional<PhraseLine> phraseLine(const QString& text, const QString& voice, int asideMode,
-                                     const QString& pitchValue, const QString& speedValue) {
+std::optional<SynthCommand> phraseCommand(const QString& text, const QString& voice,
+                                          AsideMode asideMode, const SpeechSettings& settings) {
     const QString trimmed = trimSpaces(text);
     if (trimmed.isEmpty() || trimmed == u"\r\n") return std::nullopt;
 
@@ -91,13 +65,22 @@ std::optional<PhraseLine> phraseLine(const QString& text, const QString& voice, 
     for (qsizetype i = 0; i < body.size() && body[i] == u'-'; ++i)
         body[i] = u' ';
 
-    PhraseLine line;
-    line.options = QStringLiteral(" -v ") + voiceArgument(voice);
-    if (asideMode == 0) line.options += QStringLiteral(" -p ") + pitchValue;
-    if (!speedValue.isEmpty() && speedValue != u"175")
-        line.options += QStringLiteral(" -s ") + speedValue;
-    line.body = body;
-    return line;
+    SynthCommand c;
+    const QStringList voiceArgs = voiceArguments(voice);
+    c.args = QStringList{QStringLiteral("-v")} + voiceArgs;
+    c.shown = QStringLiteral(" -v ") + voiceShown(voice, voiceArgs);
+    if (asideMode == AsideMode::Plain) {
+        c.args << QStringLiteral("-p") << settingArgument(settings.pitchValue);
+        c.shown += QStringLiteral(" -p ") + settingShown(settings.pitchValue);
+    }
+    if (!settings.speedValue.isEmpty() && settings.speedValue != u"175") {
+        c.args << QStringLiteral("-s") << settingArgument(settings.speedValue);
+        c.shown += QStringLiteral(" -s ") + settingShown(settings.speedValue);
+    }
+    c.args << body;
+    c.shown += u' ' + quoted(body);
+    c.endsWithText = true;
+    return c;
 }
 
 bool argumentsFit(const QStringList& args) {
@@ -112,32 +95,4 @@ bool argumentsFit(const QStringList& args) {
         total += qsizetype(std::strlen(*e)) + 1 + sizeof(char*);
     const long limit = ::sysconf(_SC_ARG_MAX);
     return limit <= 0 || total <= limit;
-}
-
-void Fshellsub::speakPart(const QString& text, const QString& voice) {
-    const std::optional<PhraseLine> line =
-        phraseLine(text, voice, state.asideMode, state.pitchValue, state.speedValue);
-    if (!line) return;
-    const QString optionPart = line->optionPart();
-    if (state.mainWindow) state.mainWindow->text4().setText(optionPart);
-    const QByteArray body = line->body.toUtf8();
-    if (body.size() > maxBodyArgumentBytes) {
-        // Without a text argument the synthesizer reads its text from standard input.
-        runWait(state.enginePath + u' ' + line->options, &body);
-        return;
-    }
-    runWait(state.enginePath + u' ' + optionPart);
-}
-
-void runCommandBox(Fshellsub& shell, Dialogs& dialogs) {
-    EngineState& st = shell.state;
-    if (!st.mainWindow) return;
-    const QString typed = st.mainWindow->text4().text();
-    shell.focus1();
-    const QString command = st.enginePath + u' ' + typed;
-    if (argumentsFit(commandArguments(command, st.enginePath)))
-        shell.runWait(command);
-    else
-        dialogs.message(QString::fromLocal8Bit(std::strerror(E2BIG)));
-    shell.focus1();
 }

@@ -1,5 +1,6 @@
-// Command-line splitting: nothing but quotes and separators is lost or added, quoted arguments
-// come back exactly as they were written, and the synthesizer's path is taken whole.
+// Command-line splitting, the command box's reading of typed text: nothing but quotes and
+// separators is lost or added, any list of arguments written out with quoteArgument comes back
+// exactly, and taking file-writing options out leaves none that the synthesizer would obey.
 #include "engine/commandline.h"
 #include "fuzz/fuzzcheck.h"
 
@@ -19,19 +20,16 @@ QString kept(QStringView s) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzFields in(data, size);
-    const QString path = enginePathChoice(in.choice());
-    const QString tail = fuzzText(in.rest());
+    const QString text = fuzzText(in.rest());
 
-    const QStringList args = splitArguments(tail);
+    const QStringList args = splitArguments(text);
     QString inArgs;
-    for (const QString& a : args) {
-        FUZZ_CHECK(!a.contains(u'"'));
+    for (const QString& a : args)
         inArgs += a;
-    }
     // Characters are neither lost nor invented, and keep their order.
-    FUZZ_CHECK(kept(inArgs) == kept(tail));
+    FUZZ_CHECK(kept(inArgs) == kept(text));
     // Without quotes an argument holds no separator and is never empty.
-    if (!tail.contains(u'"')) {
+    if (!text.contains(u'"')) {
         for (const QString& a : args) {
             FUZZ_CHECK(!a.isEmpty());
             for (QChar c : a)
@@ -39,13 +37,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
 
-    // Written back with each argument between quotes, the same arguments come out again.
-    QString written;
-    for (const QString& a : args)
-        written += QStringLiteral(" \"") + a + u'"';
-    FUZZ_CHECK(splitArguments(written) == args);
+    // Written back, each argument quoted as needed, the same arguments come out again; and so do
+    // the pieces of the text taken as arguments themselves.
+    FUZZ_CHECK(splitArguments(joinArguments(args)) == args);
+    const QStringList raw = text.split(u'\n');
+    FUZZ_CHECK(splitArguments(joinArguments(raw)) == raw);
 
-    // The path in front is taken whole, however many spaces it holds.
-    FUZZ_CHECK(commandArguments(path + u' ' + tail, path) == args);
+    // Whatever is typed, the filter leaves nothing that writes a file.
+    FUZZ_CHECK(!synthesizerWouldWrite(withoutFileWriting(args)));
+    FUZZ_CHECK(writesFiles(args) || !synthesizerWouldWrite(args));
     return 0;
 }

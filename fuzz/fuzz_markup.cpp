@@ -1,7 +1,7 @@
 // The markup and aside interpreter, fed unit by unit as the reader cuts them: every piece spoken
-// is a part of its unit, in order; the alias table stays gap-free; and each piece, with the voice
-// a tag chose, still reaches the synthesizer as exactly one argument that is not an option.
-#include "engine/EngineState.h"
+// is a part of its unit, in order; the alias table stays gap-free; and the command of each piece,
+// with the voice a tag chose, shows what is run, has the piece as its last argument, never an
+// option, and never makes the synthesizer write a file, however the tags are written.
 #include "engine/commandline.h"
 #include "engine/phrase.h"
 #include "fuzz/fuzzcheck.h"
@@ -11,31 +11,33 @@
 namespace {
 // Records what is spoken and checks each piece against the unit being read.
 struct Recorder {
-    const EngineState* state = nullptr;
+    const MarkupState* state = nullptr;
     QString unit;
     qsizetype from = 0; // where the next piece may begin
-    QString pitch, speed;
+    SpeechSettings settings;
 
     void speak(const QString& piece, const QString& voice) {
-        FUZZ_CHECK(state->asideMode == 0 || state->asideMode == 1);
         const qsizetype at = unit.indexOf(piece, from);
         FUZZ_CHECK(at >= 0);
         from = at + piece.size();
 
-        const std::optional<PhraseLine> line =
-            phraseLine(piece, voice, state->asideMode, pitch, speed);
-        if (!line) return;
-        const QString path = QStringLiteral("/usr/bin/espeak-ng");
-        const QStringList options = commandArguments(path + u' ' + line->options, path);
-        const QStringList all = commandArguments(path + u' ' + line->optionPart(), path);
-        FUZZ_CHECK(all.size() == options.size() + 1 && all.last() == line->body);
-        FUZZ_CHECK(!line->body.startsWith(u'-'));
+        const std::optional<SynthCommand> command =
+            phraseCommand(piece, voice, state->asideMode, settings);
+        if (!command) return;
+        FUZZ_CHECK(splitArguments(command->shown) == command->args);
+        FUZZ_CHECK(command->endsWithText && !command->args.last().startsWith(u'-'));
+        FUZZ_CHECK(!synthesizerWouldWrite(command->args));
+        // The window keeps the voice of the last tag, and Speak[File] uses it too.
+        const SynthCommand file =
+            fileSpeakCommand(voice, settings.pitchValue, settings.speedValue, QStringLiteral("x"));
+        FUZZ_CHECK(splitArguments(file.shown) == file.args);
+        FUZZ_CHECK(!synthesizerWouldWrite(file.args.first(file.args.size() - 2)));
     }
 };
 
-void checkAliases(const EngineState& st) {
+void checkAliases(const MarkupState& st) {
     bool free = false;
-    for (int k = 0; k < EngineState::aliasSlots; ++k) {
+    for (int k = 0; k < MarkupState::aliasSlots; ++k) {
         if (st.aliasNames[k].isEmpty())
             free = true;
         else
@@ -49,11 +51,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int flags = in.choice();
     const QString text = fuzzText(in.rest());
 
-    EngineState st;
+    MarkupState st;
     Recorder rec;
     rec.state = &st;
-    rec.pitch = pitchChoice(flags);
-    rec.speed = speedChoice(flags >> 3);
+    rec.settings = {pitchChoice(flags), speedChoice(flags >> 3)};
     const Speaker speaker = [&rec](const QString& piece, const QString& voice) {
         rec.speak(piece, voice);
     };
@@ -63,14 +64,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // the markup state of the first.
     for (int reading = 0; reading < 2; ++reading) {
         qsizetype pos = reading == 0 ? 0 : text.size() / 2;
-        if (pos == 0) resetMarkup(st);
+        if (pos == 0) st.reset();
         while (pos < text.size()) {
             const qsizetype length = unitLength(cutUnit(text, pos), pos);
             rec.unit = text.mid(pos, length);
             rec.from = 0;
             tagSpeak(st, rec.unit, voice, speaker);
             checkAliases(st);
-            FUZZ_CHECK(st.asideMode == 0 || st.asideMode == 1);
             pos += length;
         }
     }

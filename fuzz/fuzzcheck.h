@@ -80,3 +80,71 @@ inline QString enginePathChoice(int c) {
 inline bool looksLikeOption(const QString& arg) {
     return arg.size() > 1 && arg.startsWith(u'-');
 }
+
+// Whether the synthesizer, reading `args` the way its option parser does, would write a file:
+// -w (alone or grouped after flags), or a long option that writes (--phonout, --split,
+// --compile...), named whole or by a beginning that fits it alone. Values of options are skipped
+// as the parser skips them, and "--" ends the options. Written apart from the program's own
+// filter, which it checks.
+inline bool synthesizerWouldWrite(const QStringList& args) {
+    struct Long {
+        const char* name;
+        bool writes, required;
+    };
+    static const Long longs[] = {
+        {"help", false, false},
+        {"stdin", false, false},
+        {"compile-debug", true, false},
+        {"compile", true, false},
+        {"punct", false, false},
+        {"voices", false, false},
+        {"stdout", false, false},
+        {"split", true, false},
+        {"path", false, true},
+        {"phonout", true, true},
+        {"pho", false, false},
+        {"ipa", false, false},
+        {"version", false, false},
+        {"sep", false, false},
+        {"tie", false, false},
+        {"compile-mbrola", true, false},
+        {"compile-intonations", true, false},
+        {"compile-phonemes", true, false},
+        {"load", false, false},
+        {"ssml-break", false, true},
+    };
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (a == u"--") return false;
+        if (a.startsWith(u"--")) {
+            const QString name = a.mid(2).section(u'=', 0, 0);
+            const Long* exact = nullptr;
+            QList<const Long*> begun;
+            for (const Long& l : longs) {
+                if (name == QLatin1String(l.name)) exact = &l;
+                if (!name.isEmpty() && QLatin1String(l.name).startsWith(name)) begun.append(&l);
+            }
+            const Long* o = exact ? exact : begun.size() == 1 ? begun.first() : nullptr;
+            if (!o) {
+                // Unknown or ambiguous: the parser stops the program, unless every option the
+                // beginning fits would write anyway.
+                for (const Long* l : begun)
+                    if (l->writes) return true;
+                return false;
+            }
+            if (o->writes) return true;
+            if (o->required && !a.contains(u'=')) ++i;
+            continue;
+        }
+        if (a.size() < 2 || a[0] != u'-') continue;
+        for (qsizetype k = 1; k < a.size(); ++k) {
+            const QChar c = a[k];
+            if (c == u'w') return true;
+            if (QStringView(u"abdfgklpPsv").contains(c)) {
+                if (k + 1 == a.size()) ++i; // the value is the next argument
+                break;
+            }
+        }
+    }
+    return false;
+}

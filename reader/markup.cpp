@@ -1,8 +1,7 @@
 #include "reader/markup.h"
 
-#include "engine/Fshellsub.h"
+#include "engine/SynthCommand.h"
 #include "engine/commandline.h"
-#include "engine/phrase.h"
 
 namespace {
 const QString header = QStringLiteral("#VELKO#");
@@ -14,28 +13,36 @@ bool beginsWithHeader(const QString& s) {
     return true;
 }
 
+// A voice specification without the options that would make the synthesizer write a file, as
+// the command box would show what is left. Unchanged when it holds none.
+QString withoutWriting(const QString& spec) {
+    const QStringList args = splitArguments(withoutStrayQuote(spec));
+    const QStringList kept = withoutFileWriting(args);
+    return kept == args ? spec : joinArguments(kept);
+}
+
 // A tag with "=" defines an alias (the first definition of a name stays); a longer tag names a
 // voice; a tag of at most one character uses an alias. Only voice tags and found aliases change
 // tagVoice. A voice never keeps an option that would make the synthesizer write a file.
-void applyTag(EngineState& st, const QString& tag) {
+void applyTag(MarkupState& st, const QString& tag) {
     if (const qsizetype eq = tag.indexOf(u'='); eq >= 0) {
         const QString name = tag.left(eq);
-        for (int k = 0; k < EngineState::aliasSlots; ++k) {
+        for (int k = 0; k < MarkupState::aliasSlots; ++k) {
             // An empty name matches the first free slot, so it is never stored.
             if (st.aliasNames[k] == name) return;
             if (st.aliasNames[k].isEmpty()) {
                 st.aliasNames[k] = name;
-                st.aliasVoices[k] = withoutFileWriting(tag.mid(eq + 1));
+                st.aliasVoices[k] = withoutWriting(tag.mid(eq + 1));
                 return;
             }
         }
         return;
     }
     if (tag.size() >= 2) {
-        st.tagVoice = withoutFileWriting(tag);
+        st.tagVoice = withoutWriting(tag);
         return;
     }
-    for (int k = 0; k < EngineState::aliasSlots; ++k) {
+    for (int k = 0; k < MarkupState::aliasSlots; ++k) {
         if (st.aliasNames[k] == tag) {
             st.tagVoice = st.aliasVoices[k];
             return;
@@ -52,13 +59,13 @@ qsizetype firstOf(const QString& s, QChar a, QChar b) {
 }
 } // namespace
 
-void tagSpeak(EngineState& st, const QString& unit, QString& voice, const Speaker& speak) {
+void tagSpeak(MarkupState& st, const QString& unit, QString& voice, const Speaker& speak) {
     QString s = trimSpaces(unit);
     if (beginsWithHeader(s)) {
-        st.asideMode = 1;
+        st.asideMode = AsideMode::OwnPitch;
         s.remove(0, header.size());
     }
-    if (st.asideMode == 0) {
+    if (st.asideMode == AsideMode::Plain) {
         asideSpeak(st, unit, voice, speak);
         return;
     }
@@ -80,7 +87,7 @@ void tagSpeak(EngineState& st, const QString& unit, QString& voice, const Speake
     }
 }
 
-void asideSpeak(EngineState& st, const QString& unit, QString& voice, const Speaker& speak) {
+void asideSpeak(MarkupState& st, const QString& unit, QString& voice, const Speaker& speak) {
     QString s = unit;
     while (!s.isEmpty()) {
         const qsizetype open = firstOf(s, u'(', u'<');
@@ -90,7 +97,7 @@ void asideSpeak(EngineState& st, const QString& unit, QString& voice, const Spea
         }
         if (open > 0) speak(s.left(open), voice);
         // The aside carries its own pitch, so the window's is left out while it is spoken.
-        st.asideMode = 1;
+        st.asideMode = AsideMode::OwnPitch;
         s.remove(0, open + 1);
         const qsizetype close = firstOf(s, u')', u'>');
         if (close < 0) {
@@ -99,19 +106,14 @@ void asideSpeak(EngineState& st, const QString& unit, QString& voice, const Spea
         }
         speak(s.left(close + 1), voice + QStringLiteral(" -p 30"));
         s.remove(0, close + 1);
-        st.asideMode = 0;
+        st.asideMode = AsideMode::Plain;
     }
 }
 
-void resetMarkup(EngineState& st) {
-    st.asideMode = 0;
-    for (QString& name : st.aliasNames)
+void MarkupState::reset() {
+    asideMode = AsideMode::Plain;
+    for (QString& name : aliasNames)
         name.clear();
-    for (QString& v : st.aliasVoices)
+    for (QString& v : aliasVoices)
         v.clear();
-}
-
-void Fshellsub::tagSpeak(const QString& unit, QString& voice) {
-    ::tagSpeak(state, unit, voice,
-               [this](const QString& piece, const QString& v) { speakPart(piece, v); });
 }

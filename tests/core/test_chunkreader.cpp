@@ -1,0 +1,210 @@
+#include "app/settings.h"
+#include "sources/chunkreader.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    return path;
+}
+
+// `size` bytes of "a" with a CR at each of `crs`.
+QByteArray filler(qsizetype size, std::initializer_list<qsizetype> crs, char fill = 'a') {
+    QByteArray b(size, fill);
+    for (qsizetype p : crs)
+        b[p] = '\r';
+    return b;
+}
+} // namespace
+
+TEST(DecodeChunk, RewritesLettersMarksAndNuls) {
+    struct Case {
+        QByteArray bytes;
+        QString text;
+    } cases[] = {
+        {"\xC4\x88\xC4\x9C\xC4\xA4\xC4\xB4\xC5\x9C\xC5\xAC", u"CxGxHxJxSxUx"_s},
+        {"\xC4\x89\xC4\x9D\xC4\xA5\xC4\xB5\xC5\x9D\xC5\xAD", u"cxgxhxjxsxux"_s},
+        {"Sa\xC4\x9D"
+         "a \xC5\xAD",
+         u"Sagxa ux"_s},
+        // A lead byte without a byte of its own row stays one character.
+        {"\xC4", u"\u00C4"_s},
+        {"a\xC4", u"a\u00C4"_s},
+        {"\xC4\xAD", u"\u00C4\u00AD"_s},
+        {"\xC5\x88", u"\u00C5\u02C6"_s},
+        {"\xC4\xC4\x88", u"\u00C4Cx"_s},
+        // Other UTF-8 passes through a byte at a time.
+        {"\xC3\xA9", u"\u00C3\u00A9"_s},
+        // Byte-order marks at the start and inside; a cut-off mark at the end is not one.
+        {"\xEF\xBB\xBFok", u"   ok"_s},
+        {"a\xEF\xBB\xBF\x62", u"a   b"_s},
+        {"a\xEF\xBB", u"a\u00EF\u00BB"_s},
+        {QByteArray("a\0b\0", 4), u"a b "_s},
+        // Windows-1252, with the undefined bytes as the code point of the same number.
+        {"\x80\x81\x8D\x9F\xE9\xFF", u"\u20AC\u0081\u008D\u0178\u00E9\u00FF"_s},
+        {"\r\n\t~", u"\r\n\t~"_s},
+        {"", u""_s},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(decodeChunk(c.bytes), c.text) << c.bytes.toHex(' ').constData();
+}
+
+TEST(VoiceFromName, TakesTheTextBetweenLastUnderscoreAndExtension) {
+    struct Case {
+        const char* name;
+        const char* code;
+    } cases[] = {
+        {"story_eo.txt", "eo"},
+        {"/home/a/story_pt-pt.txt", "pt-pt"},
+        {"story_EO.txt", "EO"},
+        {"story_eo.doc", "eo"},
+        {"my_story_en.text", "en."},
+        {"notes.txt", ""},
+        {"/tmp/my_dir/story.txt", "dir/story"},
+        // An underscore in first place does not count.
+        {"_eo.txt", ""},
+        // Too short to drop an extension.
+        {"a_b.c", ""},
+        {"story_.txt", ""},
+        {"x_", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(voiceCodeFromName(QString::fromUtf8(c.name)), QString::fromUtf8(c.code))
+            << c.name;
+}
+
+TEST(VoiceFromName, MatchesRowsFromTheSecondOn) {
+    LanguageTable st;
+    fillLanguageTable(st);
+    EXPECT_EQ(voiceRowForCode(st.langCodes, u"eo"_s), 2);
+    EXPECT_EQ(voiceRowForCode(st.langCodes, u"en-us"_s), 1);
+    EXPECT_EQ(voiceRowForCode(st.langCodes, u"cy"_s), 34);
+    EXPECT_EQ(voiceRowForCode(st.langCodes, u"en"_s), -1);
+    EXPECT_EQ(voiceRowForCode(st.langCodes, u"EO"_s), -1);
+    EXPECT_EQ(voiceRowForCode(st.langCodes, QString()), -1);
+    // Rows after the first empty one are not looked at.
+    st.langCodes[40] = u"xx"_s;
+    EXPECT_EQ(voiceRowForCode(st.langCodes, u"xx"_s), -1);
+}
+
+TEST(ChunkFile, EndsAtTheFirstCrPastTheBoundary) {
+    QTemporaryDir dir;
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        qint64 limit;
+        qsizetype chunk;
+        bool endsAtLine;
+    } cases[] = {
+        {"CR at 20000 and 20001", filler(30000, {100, 20000, 20001}), 30000, 20002, true},
+        {"CR at 20000 only", filler(20010, {20000}), 20010, 20010, false},
+        {"last byte is the CR", filler(20002, {20001}), 20002, 20002, true},
+        {"line feeds only", filler(50000, {}, '\n'), 50000, 50000, false},
+        {"a line longer than many blocks", filler(3000000, {2900000, 2900001}), 3000000, 2900001,
+         true},
+        {"fewer bytes allowed than the file holds", filler(30000, {25000}), 100, 100, false},
+        {"allowed bytes end before the CR", filler(30000, {25000}), 25000, 25000, false},
+        {"more bytes allowed than the file holds", filler(300, {}), 1000, 300, false},
+        {"nothing allowed", filler(300, {}), 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        ChunkFile f;
+        ASSERT_TRUE(f.open(writeFile(dir, u"f.txt"_s, c.bytes), nullptr));
+        const ChunkFile::Chunk chunk = f.readChunk(c.limit);
+        EXPECT_FALSE(chunk.failed) << c.what;
+        EXPECT_EQ(chunk.bytes.size(), c.chunk) << c.what;
+        EXPECT_EQ(chunk.bytes, c.bytes.left(c.chunk)) << c.what;
+        EXPECT_EQ(chunk.endsAtLine, c.endsAtLine) << c.what;
+        EXPECT_EQ(f.file().pos(), c.chunk) << c.what;
+    }
+}
+
+TEST(ChunkFile, AChunkCutByTheLimitLeavesASplitLetterOrMarkToTheNext) {
+    QTemporaryDir dir;
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        qint64 limit;
+        qsizetype chunk;
+    } cases[] = {
+        {"letter across the cut",
+         "ab\xC4\x89"
+         "cd",
+         3, 2},
+        {"letter just inside",
+         "ab\xC4\x89"
+         "cd",
+         4, 4},
+        {"mark across the cut after one byte",
+         "a\xEF\xBB\xBF"
+         "b",
+         2, 1},
+        {"mark across the cut after two bytes",
+         "a\xEF\xBB\xBF"
+         "b",
+         3, 1},
+        {"lead byte as the last byte of the file", "ab\xC4", 3, 3},
+    };
+    for (const Case& c : cases) {
+        ChunkFile f;
+        ASSERT_TRUE(f.open(writeFile(dir, u"f.txt"_s, c.bytes), nullptr));
+        const ChunkFile::Chunk first = f.readChunk(c.limit);
+        EXPECT_EQ(first.bytes, c.bytes.left(c.chunk)) << c.what;
+        EXPECT_EQ(first.cutByLimit, c.chunk < c.bytes.size()) << c.what;
+        const ChunkFile::Chunk rest = f.readChunk(c.bytes.size());
+        EXPECT_EQ(first.bytes + rest.bytes, c.bytes) << c.what;
+        EXPECT_EQ(decodeChunk(first.bytes) + decodeChunk(rest.bytes), decodeChunk(c.bytes))
+            << c.what;
+    }
+}
+
+TEST(ChunkFile, SuccessiveChunksCoverTheFileAndEndAtLines) {
+    QTemporaryDir dir;
+    QByteArray bytes;
+    for (int i = 0; bytes.size() < 70000; ++i)
+        bytes += QByteArray(17 + i % 90, char('a' + i % 26)) + "\r\n";
+    ChunkFile f;
+    ASSERT_TRUE(f.open(writeFile(dir, u"lines.txt"_s, bytes), nullptr));
+    qint64 left = f.size();
+    QByteArray seen;
+    QList<QByteArray> chunks;
+    for (;;) {
+        const ChunkFile::Chunk c = f.readChunk(left);
+        ASSERT_FALSE(c.failed);
+        chunks.append(c.bytes);
+        seen += c.bytes;
+        if (!c.endsAtLine) break;
+        left -= c.bytes.size();
+    }
+    EXPECT_EQ(seen, bytes);
+    ASSERT_EQ(chunks.size(), 4);
+    for (qsizetype i = 0; i + 1 < chunks.size(); ++i) {
+        const QByteArray& c = chunks[i];
+        EXPECT_TRUE(c.endsWith('\r')) << i;
+        EXPECT_GT(c.size(), 20001) << i;
+        EXPECT_EQ(c.indexOf('\r', 20001), c.size() - 1) << i;
+        EXPECT_TRUE(chunks[i + 1].startsWith('\n')) << i;
+    }
+}
+
+TEST(ChunkFile, OpensForReadingOnlyAndReportsFailures) {
+    QTemporaryDir dir;
+    ChunkFile f;
+    ASSERT_TRUE(f.open(writeFile(dir, u"r.txt"_s, "abc"), nullptr));
+    EXPECT_EQ(f.file().openMode(), QIODevice::ReadOnly);
+    QString error;
+    EXPECT_FALSE(f.open(dir.filePath(u"missing.txt"_s), &error));
+    EXPECT_FALSE(f.isOpen());
+    EXPECT_FALSE(error.isEmpty());
+    // A closed slot yields nothing.
+    const ChunkFile::Chunk c = f.readChunk(100);
+    EXPECT_TRUE(c.bytes.isEmpty());
+    EXPECT_FALSE(c.endsAtLine);
+}

@@ -1,0 +1,95 @@
+#pragma once
+// Drives the window as a user would: presses its buttons, types into its boxes, moves its bars,
+// chooses from its menus, and reads back what it shows. The window's controls stay private to
+// it; this is the one way in.
+#include <QAbstractSlider>
+#include <QString>
+#include <QStringList>
+#include <Qt>
+
+class velkoForm;
+class TextView;
+class QWidget;
+class QAbstractButton;
+struct MarkupState;
+struct FileSlot;
+class ScreenReader;
+
+enum class Button { Paste, Speak, File, SpeakFile, Pause, Exit, Next };
+enum class Box { Main, FileName, Size, Command, BytesLeft };
+enum class Bar { Pitch, Speed };
+enum class Label { Size, Pitch, Speed };
+
+class FormDriver {
+public:
+    explicit FormDriver(velkoForm& form) : form_(form) {}
+
+    // --- acting ---
+    // A left click on the button.
+    void press(Button button);
+    // The keyboard focus into the box.
+    void focus(Box box);
+    // Typed key by key into the box, which gets the focus first.
+    void type(Box box, const QString& text);
+    // One key pressed and released in the box (the box must have the focus to act on it as a
+    // user's key). `text` is the character the key types, if any.
+    void key(Box box, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+             const QString& text = {});
+    // A text put into the box at once, as its view writes it (every line break one break).
+    void setText(Box box, const QString& text);
+    // A mouse click at `at` inside the main box, through the window, so that a right button
+    // press is also the trigger of the box's context menu.
+    void clickMainText(Qt::MouseButton button, QPoint at = QPoint(20, 20));
+    // The bar moved to `value` (kept within its range), as dragging it would.
+    void moveBar(Bar bar, int value);
+    void stepBar(Bar bar, QAbstractSlider::SliderAction action);
+    // An item of "&Language" (0 to 34) or "&Search" (0 to 2), or "Exit (&X)". The search
+    // handler is also reached with an index that has no item, which it must ignore.
+    void chooseLanguage(int index);
+    void chooseSearch(int index);
+    void chooseExit();
+    // The window asked to close, as the window manager would.
+    void close();
+
+    // --- reading back ---
+    // The box's text as the program reads it: every line break as CR LF.
+    QString text(Box box) const;
+    // The box as the program sees it: text, caret and selection.
+    TextView& view(Box box) const;
+    bool hasFocus(Box box) const;
+    // What the main box itself shows selected (a line break as a paragraph separator).
+    QString mainSelectedText() const;
+    // The main box's own caret position, in its own characters.
+    int mainCaret() const;
+    bool shown(Button button) const;
+    bool enabled(Box box) const;
+    void setEnabled(Box box, bool enabled);
+    int barValue(Bar bar) const;
+    QString title() const;
+    QString caption(Button button) const;
+    QString caption(Label label) const;
+    Qt::Alignment alignment(Box box) const;
+    QWidget* widget(Button button) const;
+    QWidget* widget(Box box) const;
+    QWidget* widget(Bar bar) const;
+    QWidget* widget(Label label) const;
+    // The menu bar's entries, and the items of "&Language" and "&Search", as captioned.
+    QStringList menuBarEntries() const;
+    QStringList languageCaptions() const;
+    QStringList searchCaptions() const;
+
+    // --- what the window keeps, for the checks of what it remembers ---
+    QString voiceCode() const;
+    QString voiceLabel() const;
+    QString fileName() const;
+    // The current file, as loading one would set it.
+    void setFileName(const QString& path);
+    QString searchText() const;
+    void setSearchText(const QString& word);
+    MarkupState& markup() const;
+    ScreenReader& reader() const;
+    FileSlot& files() const;
+
+private:
+    velkoForm& form_;
+};

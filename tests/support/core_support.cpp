@@ -1,0 +1,122 @@
+#include "core_support.h"
+
+#include "engine/commandline.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <unistd.h>
+
+QString ScriptedDialogs::input(const QString& prompt, const QString& title, const QString& answer) {
+    inputCalls.append({prompt, title, answer});
+    if (inputAnswers.empty()) return QString();
+    QString a = inputAnswers.front();
+    inputAnswers.pop_front();
+    return a;
+}
+
+std::optional<QString> ScriptedDialogs::openFile(const QString& filterName,
+                                                 const QString& pattern) {
+    openFileFilters.append(filterName + u'|' + pattern);
+    if (openFileAnswers.empty()) return std::nullopt;
+    std::optional<QString> answer = openFileAnswers.front();
+    openFileAnswers.pop_front();
+    return answer;
+}
+
+namespace fake {
+namespace {
+QString logPath() {
+    return QString::fromLocal8Bit(qgetenv("FAKE_ESPEAK_LOG"));
+}
+
+QString unescape(const QString& s) {
+    QString out;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s[i] == u'\\' && i + 1 < s.size()) {
+            const QChar n = s[++i];
+            out += n == u'n'   ? QChar(u'\n')
+                   : n == u'r' ? QChar(u'\r')
+                   : n == u'u' ? QChar(0x1f)
+                               : n;
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+} // namespace
+
+QString path() {
+    return QStringLiteral(FAKE_ESPEAK_PATH);
+}
+void setSpeakMs(int ms) {
+    qputenv("FAKE_ESPEAK_MS", QByteArray::number(ms));
+}
+void setMode(const char* mode) {
+    qputenv("FAKE_ESPEAK_MODE", mode);
+}
+
+QList<QStringList> log() {
+    QList<QStringList> entries;
+    QFile f(logPath());
+    if (!f.open(QIODevice::ReadOnly)) return entries;
+    const QByteArray all = f.readAll();
+    for (const QByteArray& line : all.split('\n')) {
+        if (line.isEmpty()) continue;
+        QStringList args;
+        for (const QString& a : QString::fromLocal8Bit(line).split(QChar(0x1f)))
+            args.append(unescape(a));
+        entries.append(args);
+    }
+    return entries;
+}
+
+void clearLog() {
+    QFile::remove(logPath());
+}
+
+bool waitForLog(int n, int timeoutMs) {
+    QElapsedTimer clock;
+    clock.start();
+    while (log().size() < n) {
+        if (clock.elapsed() > timeoutMs) return false;
+        // The log is a file the stand-in appends to: look again shortly, serving events.
+        QEventLoop loop;
+        QTimer::singleShot(10, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
+} // namespace fake
+
+SynthCommand commandOf(const QStringList& args) {
+    return {args, joinArguments(args)};
+}
+
+QList<int> childProcesses() {
+    QList<int> pids;
+    const QByteArray self = QByteArray::number(::getpid());
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const int pid = entry.toInt(&number);
+        if (!number) continue;
+        QFile stat(QStringLiteral("/proc/") + entry + QStringLiteral("/stat"));
+        if (!stat.open(QIODevice::ReadOnly)) continue;
+        // pid (name) state ppid ...: the name may hold spaces and brackets, so read after the last.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields[1] == self) pids.append(pid);
+    }
+    return pids;
+}
+
+void setUpFakeSynthesizer() {
+    // Lives as long as the test program.
+    static QTemporaryDir logDir;
+    qputenv("FAKE_ESPEAK_LOG", QFile::encodeName(logDir.filePath(QStringLiteral("fake.log"))));
+}

@@ -1,0 +1,99 @@
+#pragma once
+// What the tests of the logic share: readable texts in failure messages, boxes answered by
+// script, the stand-in synthesizer and its log, a text box held in memory, and the processes
+// this one has started. Qt Core only.
+#include "engine/SynthCommand.h"
+#include "platform/Dialogs.h"
+#include "platform/TextView.h"
+
+#include <QList>
+#include <QStringList>
+#include <algorithm>
+#include <deque>
+#include <gtest/gtest.h>
+#include <optional>
+#include <ostream>
+
+// Texts in failure messages, readable, with line breaks and tabs shown as escapes.
+inline void PrintTo(const QString& s, std::ostream* os) {
+    QString t = s;
+    t.replace(u'\\', QStringLiteral("\\\\")).replace(u'\r', QStringLiteral("\\r"));
+    t.replace(u'\n', QStringLiteral("\\n")).replace(u'\t', QStringLiteral("\\t"));
+    *os << '"' << t.toStdString() << '"';
+}
+
+class ScriptedDialogs : public Dialogs {
+public:
+    void message(const QString& text) override { messages.append(text); }
+    QString input(const QString& prompt, const QString& title, const QString& answer) override;
+    std::optional<QString> openFile(const QString& filterName, const QString& pattern) override;
+    void setBusyPointer(bool busy) override { busyHistory.append(busy); }
+    void endProgram(int code) override {
+        ended = true;
+        endCode = code;
+    }
+
+    QStringList messages;
+    // Input box: each call records (prompt, title, default) and takes the next answer.
+    QList<QStringList> inputCalls;
+    std::deque<QString> inputAnswers;
+    // Open-file dialog: the next answer (nullopt = cancelled); cancelled when none is queued.
+    QStringList openFileFilters;
+    std::deque<std::optional<QString>> openFileAnswers;
+    QList<bool> busyHistory;
+    bool ended = false;
+    int endCode = -1;
+};
+
+// The stand-in synthesizer (tests/fake_espeak.cpp).
+namespace fake {
+QString path();
+// How long each start "speaks", in milliseconds.
+void setSpeakMs(int ms);
+// crash, stdin, flood (much output), or empty for normal.
+void setMode(const char* mode);
+// Every argument list received since the last clear, in order.
+QList<QStringList> log();
+void clearLog();
+// Serves events until the log holds at least n entries; false if it never does within the
+// time-out.
+bool waitForLog(int n, int timeoutMs = 20000);
+} // namespace fake
+
+// A command made of these arguments, shown as the command box would show them.
+SynthCommand commandOf(const QStringList& args);
+
+// The processes whose parent is this one, running or not yet reaped.
+QList<int> childProcesses();
+
+// A text box held in memory, for the logic that reads and selects text: positions are those of
+// the text, and the caret, selection and focus are remembered.
+class MemoryTextView : public TextView {
+public:
+    QString text() const override { return text_; }
+    void setText(const QString& text) override {
+        text_ = text;
+        start_ = 0;
+        length_ = 0;
+    }
+    int selStart() const override { return start_; }
+    void setSelStart(int pos) override {
+        start_ = std::clamp(pos, 0, int(text_.size()));
+        length_ = 0;
+    }
+    int selLength() const override { return length_; }
+    void setSelLength(int len) override {
+        length_ = std::clamp(len, 0, int(text_.size()) - start_);
+    }
+    void setFocus() override { ++focusCalls; }
+    int focusCalls = 0;
+
+private:
+    QString text_;
+    int start_ = 0;
+    int length_ = 0;
+};
+
+// Sets the environment of the stand-in synthesizer for this test program: its log in a
+// temporary folder. Called by each test program's main before anything runs.
+void setUpFakeSynthesizer();
