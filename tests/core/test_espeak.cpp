@@ -1,0 +1,123 @@
+// The commands the program builds, run by the real espeak-ng: what reaches the synthesizer is
+// what it obeys, so the faults that only it shows are checked here.
+#include "core_support.h"
+#include "engine/SynthDriver.h"
+#include "engine/phrase.h"
+#include "reader/markup.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+const QString espeak = QStringLiteral("/usr/bin/espeak-ng");
+
+struct Outcome {
+    int exitCode = -1;
+    QByteArray out, err;
+};
+
+// Runs espeak-ng with these arguments (never through a shell) and what it reads on its input.
+Outcome runEspeak(const QStringList& args, const std::optional<QByteArray>& input = std::nullopt) {
+    QProcess p;
+    p.start(espeak, args);
+    Outcome r;
+    if (!p.waitForStarted(10000)) return r;
+    if (input) p.write(*input);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(120000)) return r;
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = p.readAllStandardOutput();
+    r.err = p.readAllStandardError();
+    return r;
+}
+
+// The phonemes espeak-ng makes of a launch, without sound: -x -q before its arguments.
+Outcome phonemes(const Launch& launch) {
+    return runEspeak(QStringList{"-x", "-q"} + launch.args, launch.input);
+}
+
+// The commands of the pieces of a marked-up text, read from the top.
+QList<SynthCommand> commandsOf(const QString& text) {
+    MarkupState markup;
+    QString voice = QStringLiteral("en");
+    QList<SynthCommand> commands;
+    tagSpeak(markup, text, voice, [&](const QString& piece, const QString& v) {
+        if (auto c = phraseCommand(piece, v, markup.asideMode, SpeechSettings{})) commands << *c;
+    });
+    return commands;
+}
+
+class Espeak : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!QFile::exists(espeak)) GTEST_SKIP() << "espeak-ng is not installed";
+    }
+};
+} // namespace
+
+// A text too long for an argument reaches espeak-ng whole: the same phonemes as the same text
+// given as an argument (which the system takes up to 128 KiB), not words broken at every
+// thousand bytes as plain standard input would give.
+TEST_F(Espeak, ALongTextOnStandardInputIsReadWhole) {
+    const QString text = QStringLiteral("internationalization ").repeated(5000); // 105000 bytes
+    SynthCommand command = *phraseCommand(text, QStringLiteral("en"), AsideMode::Plain, {});
+    const Launch launch = launchFor(command);
+    ASSERT_TRUE(launch.input.has_value()) << "the text should go to standard input";
+    const Outcome fromInput = phonemes(launch);
+    const Outcome fromArgument = phonemes({command.args, std::nullopt});
+    ASSERT_EQ(fromArgument.exitCode, 0) << fromArgument.err.constData();
+    ASSERT_EQ(fromInput.exitCode, 0) << fromInput.err.constData();
+    EXPECT_GT(fromArgument.out.count("Int3n"), 4000) << fromArgument.out.left(200).constData();
+    EXPECT_TRUE(fromInput.out == fromArgument.out);
+
+    // Without --stdin espeak-ng would read the input in pieces and break words between them.
+    QStringList plain = launch.args;
+    plain.removeAll(QStringLiteral("--stdin"));
+    EXPECT_FALSE(phonemes({plain, launch.input}).out == fromArgument.out);
+}
+
+// However a tag is written, the commands of a marked-up text never make espeak-ng write a file.
+TEST_F(Espeak, MarkupNeverWritesAFile) {
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("out.wav"));
+    const QString tags[] = {
+        QStringLiteral("<<en \"x -w %1>>"),     QStringLiteral("<<en\t-w\t%1>>"),
+        QStringLiteral("<<en -qw %1>>"),        QStringLiteral("<<a=en --phonout=%1>><<a>>"),
+        QStringLiteral("<<en \"\"-w\"\" %1>>"),
+    };
+    for (const QString& tag : tags) {
+        SCOPED_TRACE(tag.toStdString());
+        const QList<SynthCommand> commands =
+            commandsOf(QStringLiteral("#VELKO#") + tag.arg(target) + QStringLiteral("Hi"));
+        ASSERT_FALSE(commands.isEmpty());
+        for (const SynthCommand& c : commands) {
+            // --stdout first: the sound goes to the pipe unless an option names a file.
+            const Outcome r = runEspeak(QStringList{QStringLiteral("--stdout")} + c.args);
+            EXPECT_EQ(r.exitCode, 0) << r.err.constData();
+        }
+        EXPECT_FALSE(QFile::exists(target));
+    }
+    // The same way, an option that is let through does write: the check above can fail.
+    EXPECT_EQ(runEspeak({"--stdout", "-v", "en", "-w", target, "Hi"}).exitCode, 0);
+    EXPECT_TRUE(QFile::exists(target));
+}
+
+// An aside in an empty voice (a definition right after start-up leaves the voice empty) is
+// spoken in the synthesizer's default voice instead of being refused.
+TEST_F(Espeak, AnAsideInAnEmptyVoiceIsSpoken) {
+    const QList<SynthCommand> commands = commandsOf(QStringLiteral("#VELKO#<<a=eo>>x"));
+    ASSERT_EQ(commands.size(), 1);
+    MarkupState markup;
+    QString voice = commands.first().args.at(1); // the empty voice the definition left
+    ASSERT_TRUE(voice.isEmpty());
+    QList<SynthCommand> aside;
+    asideSpeak(markup, QStringLiteral("(quietly)"), voice,
+               [&](const QString& piece, const QString& v) {
+                   if (auto c = phraseCommand(piece, v, markup.asideMode, {})) aside << *c;
+               });
+    ASSERT_EQ(aside.size(), 1);
+    const Outcome r = phonemes({aside.first().args, std::nullopt});
+    EXPECT_EQ(r.exitCode, 0) << r.err.constData();
+    EXPECT_TRUE(r.out.contains("kw'aI@tli")) << r.out.constData();
+}
