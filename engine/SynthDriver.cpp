@@ -57,7 +57,10 @@ void SynthDriver::runWait(const SynthCommand& command) {
         // A nested loop keeps every window event served while the synthesizer speaks. It ends
         // with this process alone: a wait nested inside it ends with its own.
         QEventLoop loop;
-        connect(p, &ChildProcess::finished, &loop, &QEventLoop::quit);
+        connect(p, &ChildProcess::finished, &loop, [this, &loop, &command] {
+            emit processExited(command.args);
+            loop.quit();
+        });
         loop.exec();
     }
     waiting_.removeOne(p);

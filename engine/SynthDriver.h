@@ -55,7 +55,10 @@ signals:
     // A synthesizer has been started by runWait for these arguments (the text last, wherever
     // the process reads it from).
     void processStarted(const QStringList& args);
-    // A runWait has seen its process end.
+    // The process that a runWait started for these arguments has ended; that wait returns next,
+    // unless a wait nested inside it is still waiting for its own.
+    void processExited(const QStringList& args);
+    // A runWait returns.
     void processEnded();
     // runNoWait has started a synthesizer for these arguments.
     void detachedStarted(const QStringList& args);

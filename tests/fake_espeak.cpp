@@ -2,7 +2,9 @@
 // the file named by FAKE_ESPEAK_LOG, one line per start, then "speaks" for FAKE_ESPEAK_MS
 // milliseconds (0 when unset). It ends at once on SIGTERM, as the real one does.
 // FAKE_ESPEAK_MODE=crash makes it die of SIGSEGV after logging; =stdin logs its standard input
-// as one more argument; =flood writes 16 MiB to each of its standard output and error.
+// as one more argument; =flood writes 16 MiB to each of its standard output and error. With
+// FAKE_ESPEAK_HOLD set to a folder it speaks until a file named as its last argument appears
+// there, the folder goes, or SIGTERM comes, so that a test decides when each piece ends.
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -83,6 +85,13 @@ int main(int argc, char** argv) {
             [[maybe_unused]] auto o = ::write(1, block.data(), block.size());
             [[maybe_unused]] auto e = ::write(2, block.data(), block.size());
         }
+    }
+    if (const char* hold = std::getenv("FAKE_ESPEAK_HOLD"); hold && *hold && argc > 1) {
+        // Released by its file, or with all the others when the folder goes.
+        const std::string release = std::string(hold) + '/' + argv[argc - 1];
+        while (::access(release.c_str(), F_OK) != 0 && ::access(hold, F_OK) == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return 0;
     }
     const char* ms = std::getenv("FAKE_ESPEAK_MS");
     if (ms) std::this_thread::sleep_for(std::chrono::milliseconds(std::atol(ms)));

@@ -14,8 +14,10 @@ protected:
         fake::clearLog();
         fake::setSpeakMs(0);
         fake::setMode("");
+        fake::hold(false);
         synth = std::make_unique<SynthDriver>(dialogs);
     }
+    void TearDown() override { fake::hold(false); }
     ScriptedDialogs dialogs;
     std::unique_ptr<SynthDriver> synth;
     QTemporaryDir tmp;
@@ -44,16 +46,18 @@ TEST_F(DriverTest, WithNeitherLocationReportsTheSecondAndEnds) {
 
 TEST_F(DriverTest, RunWaitPassesTheArgumentsAndServesEventsWhileWaiting) {
     ASSERT_TRUE(synth->findEngine({fake::path()}));
-    fake::setSpeakMs(300);
-    int ticks = 0;
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
-    timer.start(20);
-    QElapsedTimer clock;
-    clock.start();
+    fake::hold();
+    // The piece speaks until an event served during the wait ends it: the wait can only return
+    // if events are served while it waits.
+    bool served = false;
+    QObject::connect(synth.get(), &SynthDriver::processStarted, [&] {
+        QTimer::singleShot(20, [&] {
+            served = true;
+            fake::release(QStringLiteral("Hello world."));
+        });
+    });
     synth->runWait(commandOf({"-v", "en", "-p", "50", "Hello world."}));
-    EXPECT_GE(clock.elapsed(), 290);
-    EXPECT_GE(ticks, 5); // the window's events kept being served
+    EXPECT_TRUE(served);
     EXPECT_EQ(fake::log(), (QList<QStringList>{{"-v", "en", "-p", "50", "Hello world."}}));
     EXPECT_EQ(synth->waitingCount(), 0);
 }
@@ -65,17 +69,18 @@ TEST_F(DriverTest, AProcessThatEndsAtOnceEndsTheWait) {
     EXPECT_EQ(synth->waitingCount(), 0);
 }
 
-TEST_F(DriverTest, StopSpeakEndsTheWaitAtOnce) {
+TEST_F(DriverTest, StopSpeakEndsTheWait) {
     ASSERT_TRUE(synth->findEngine({fake::path()}));
-    fake::setSpeakMs(20000);
+    fake::hold(); // never released: only stopSpeak can end it
     QObject::connect(synth.get(), &SynthDriver::processStarted, synth.get(), [this] {
-        QTimer::singleShot(50, synth.get(), [this] { synth->stopSpeak(); });
+        QTimer::singleShot(0, synth.get(), [this] {
+            ASSERT_TRUE(fake::waitForLog(1)); // it speaks
+            synth->stopSpeak();
+        });
     });
-    QElapsedTimer clock;
-    clock.start();
     synth->runWait(commandOf({"long"}));
-    EXPECT_LT(clock.elapsed(), 5000);
     EXPECT_EQ(synth->waitingCount(), 0);
+    EXPECT_EQ(fake::log().size(), 1);
 }
 
 TEST_F(DriverTest, StopSpeakWithNothingRunningDoesNothing) {
@@ -85,28 +90,62 @@ TEST_F(DriverTest, StopSpeakWithNothingRunningDoesNothing) {
     EXPECT_TRUE(fake::log().isEmpty());
 }
 
+// A wait nested inside another ends when, and only when, its own process ends; the outer wait
+// then goes on waiting for its own. Each piece speaks until the test releases it, and each is
+// released only after a later event: were one process's end to quit the other's wait, that
+// wait would return before its piece was released.
 TEST_F(DriverTest, NestedWaitsEachEndWithTheirOwnProcess) {
     ASSERT_TRUE(synth->findEngine({fake::path()}));
-    QStringList order;
-    bool nested = false;
-    fake::setSpeakMs(200);
-    QObject::connect(synth.get(), &SynthDriver::processStarted, synth.get(), [&] {
-        if (nested) return;
-        nested = true;
-        QTimer::singleShot(0, synth.get(), [&] {
-            // The outer one logs first only once it is running: a slow start (a sanitizer
-            // build) would otherwise let the inner one log before it.
-            EXPECT_TRUE(fake::waitForLog(1));
-            fake::setSpeakMs(400);
-            synth->runWait(commandOf({"inner"}));
-            order << QStringLiteral("inner returned, waiting %1").arg(synth->waitingCount());
-        });
-    });
-    synth->runWait(commandOf({"outer"}));
-    order << QStringLiteral("outer returned, waiting %1").arg(synth->waitingCount());
-    // The inner wait outlives the outer process; the outer call returns only after it.
-    EXPECT_EQ(order, (QStringList{"inner returned, waiting 1", "outer returned, waiting 0"}));
-    EXPECT_EQ(fake::log(), (QList<QStringList>{{"outer"}, {"inner"}}));
+    fake::hold();
+    struct Case {
+        const char* what;
+        bool outerEndsFirst;
+    } cases[] = {{"the outer process ends first", true}, {"the inner process ends first", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fake::hold();
+        QSet<QString> released;
+        const auto releaseLater = [&](const QString& text) {
+            QTimer::singleShot(0, [&, text] {
+                released.insert(text);
+                fake::release(text);
+            });
+        };
+        QStringList returned; // each wait, as it returns, with what was released by then
+        const auto note = [&](const char* wait, const char* text) {
+            returned << QStringLiteral("%1 returned, %2 released: %3")
+                            .arg(QLatin1String(wait), QLatin1String(text))
+                            .arg(released.contains(QLatin1String(text)));
+        };
+        QMetaObject::Connection started = QObject::connect(
+            synth.get(), &SynthDriver::processStarted, [&](const QStringList& args) {
+                if (args.last() == u"outer") {
+                    // Once the outer piece speaks, an inner wait begins inside its wait.
+                    QTimer::singleShot(0, [&] {
+                        synth->runWait(commandOf({"inner"}));
+                        note("inner", "inner");
+                        if (!c.outerEndsFirst) releaseLater(QStringLiteral("outer"));
+                    });
+                } else if (c.outerEndsFirst) {
+                    releaseLater(QStringLiteral("outer"));
+                } else {
+                    releaseLater(QStringLiteral("inner"));
+                }
+            });
+        // The outer process ended while the inner wait went on: only then is the inner released.
+        QMetaObject::Connection exited = QObject::connect(
+            synth.get(), &SynthDriver::processExited, [&](const QStringList& args) {
+                if (c.outerEndsFirst && args.last() == u"outer")
+                    releaseLater(QStringLiteral("inner"));
+            });
+        synth->runWait(commandOf({"outer"}));
+        note("outer", "outer");
+        QObject::disconnect(started);
+        QObject::disconnect(exited);
+        EXPECT_EQ(returned, (QStringList{"inner returned, inner released: 1",
+                                         "outer returned, outer released: 1"}));
+        EXPECT_EQ(synth->waitingCount(), 0);
+    }
 }
 
 TEST_F(DriverTest, AStartThatFailsIsReportedAndEndsTheProgram) {
@@ -143,15 +182,34 @@ TEST_F(DriverTest, AnEnginePathWithSpacesIsTakenWhole) {
 
 TEST_F(DriverTest, RunNoWaitReturnsAtOnceAndSpeaksInTheGivenVoice) {
     ASSERT_TRUE(synth->findEngine({fake::path()}));
-    fake::setSpeakMs(2000);
-    QElapsedTimer clock;
-    clock.start();
+    fake::hold(); // it speaks until released: runNoWait cannot have waited for its end
     EXPECT_TRUE(synth->runNoWait(QStringLiteral("Bye"), QStringLiteral("en")));
-    EXPECT_LT(clock.elapsed(), 1000);
     ASSERT_TRUE(fake::waitForLog(1));
     EXPECT_EQ(fake::log(), (QList<QStringList>{{"-v", "en", "Bye"}}));
-    // stopSpeak leaves a process started without waiting alone.
     EXPECT_EQ(synth->waitingCount(), 0);
+    fake::release(QStringLiteral("Bye"));
+}
+
+// A synthesizer started without waiting ("Bye", a spoken key) is not what stopSpeak ends.
+TEST_F(DriverTest, RunNoWaitSurvivesStopSpeak) {
+    ASSERT_TRUE(synth->findEngine({fake::path()}));
+    fake::hold();
+    ASSERT_TRUE(synth->runNoWait(QStringLiteral("Survivor"), QStringLiteral("en")));
+    ASSERT_TRUE(fake::waitForLog(1));
+    const QList<qint64> echo = fake::pidsSpeaking(QStringLiteral("Survivor"));
+    ASSERT_EQ(echo.size(), 1);
+    // stopSpeak during a wait: the piece waited for ends, which shows that stopSpeak has done
+    // its work; the echo is still speaking, with no request to end pending.
+    QObject::connect(synth.get(), &SynthDriver::processStarted, [&] {
+        QTimer::singleShot(0, [&] {
+            ASSERT_TRUE(fake::waitForLog(2));
+            synth->stopSpeak();
+        });
+    });
+    synth->runWait(commandOf({"piece"}));
+    EXPECT_EQ(fake::pidsSpeaking(QStringLiteral("Survivor")), echo);
+    EXPECT_FALSE(fake::terminationPending(echo.first()));
+    fake::release(QStringLiteral("Survivor"));
 }
 
 // How the text travels is the driver's business; listeners hear of the command as it was asked

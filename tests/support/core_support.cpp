@@ -7,8 +7,10 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <csignal>
 #include <unistd.h>
 
 QString ScriptedDialogs::input(const QString& prompt, const QString& title, const QString& answer) {
@@ -78,6 +80,63 @@ QList<QStringList> log() {
 
 void clearLog() {
     QFile::remove(logPath());
+}
+
+namespace {
+QString holdDir() {
+    return QFileInfo(logPath()).dir().filePath(QStringLiteral("hold"));
+}
+} // namespace
+
+void hold(bool on) {
+    QDir(holdDir()).removeRecursively();
+    if (on) {
+        QDir().mkpath(holdDir());
+        qputenv("FAKE_ESPEAK_HOLD", QFile::encodeName(holdDir()));
+    } else {
+        qunsetenv("FAKE_ESPEAK_HOLD");
+    }
+}
+
+void release(const QString& text) {
+    QFile f(holdDir() + u'/' + text);
+    f.open(QIODevice::WriteOnly);
+}
+
+namespace {
+// A line of /proc/<pid>/status, after its name.
+QByteArray statusField(qint64 pid, const QByteArray& name) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) return {};
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(name + ':')) return line.mid(name.size() + 1).trimmed();
+    return {};
+}
+} // namespace
+
+QList<qint64> pidsSpeaking(const QString& text) {
+    QList<qint64> pids;
+    const QByteArray program = QFile::encodeName(path());
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (!number) continue;
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (!cmdline.open(QIODevice::ReadOnly)) continue;
+        QList<QByteArray> args = cmdline.readAll().split('\0');
+        if (!args.isEmpty() && args.last().isEmpty()) args.removeLast();
+        if (args.size() < 2 || args.first() != program || args.last() != text.toUtf8()) continue;
+        const QByteArray state = statusField(pid, "State");
+        if (!state.startsWith('Z') && !state.startsWith('X') && !state.isEmpty()) pids.append(pid);
+    }
+    return pids;
+}
+
+bool terminationPending(qint64 pid) {
+    const quint64 term = quint64(1) << (SIGTERM - 1);
+    for (const char* field : {"SigPnd", "ShdPnd"})
+        if (statusField(pid, field).toULongLong(nullptr, 16) & term) return true;
+    return false;
 }
 
 bool waitForLog(int n, int timeoutMs) {

@@ -7,6 +7,7 @@
 #include "platform/TextView.h"
 
 #include <QList>
+#include <QSet>
 #include <QStringList>
 #include <algorithm>
 #include <deque>
@@ -58,6 +59,14 @@ void clearLog();
 // Serves events until the log holds at least n entries; false if it never does within the
 // time-out.
 bool waitForLog(int n, int timeoutMs = 20000);
+// From now on every start speaks until it is released (or stopped): the piece whose last
+// argument is `text` ends once release(text) is called. Off again with hold(false).
+void hold(bool on = true);
+void release(const QString& text);
+// The stand-ins alive (not ended) whose last argument is `text`.
+QList<qint64> pidsSpeaking(const QString& text);
+// Whether a SIGTERM waits to be handled by that process.
+bool terminationPending(qint64 pid);
 } // namespace fake
 
 // A command made of these arguments, shown as the command box would show them.

@@ -7,6 +7,7 @@ void FormTest::SetUp() {
     fake::clearLog();
     fake::setSpeakMs(0);
     fake::setMode("");
+    fake::hold(false);
     restart({fake::path()});
 }
 
@@ -30,6 +31,7 @@ QString FormTest::lockPath() const {
 }
 
 void FormTest::TearDown() {
+    fake::hold(false);
     ui.reset();
     form.reset();
     synth.reset();

@@ -141,22 +141,17 @@ TEST_F(PasteTest, RightButtonRewritesBeforeTheContextMenuOpens) {
     };
     for (const Case& c : cases) {
         clipboard()->setText(u16(u"ŝi"));
-        // The context menu runs its own loop; note the clipboard while it is open and close it.
-        QString atMenu;
-        bool menuOpened = false;
-        QTimer closer;
-        QObject::connect(&closer, &QTimer::timeout, [&] {
-            if (QWidget* popup = QApplication::activePopupWidget()) {
-                menuOpened = true;
-                atMenu = clipText();
-                popup->close();
-            }
-        });
-        closer.start(10);
-        // Through the window, so that the press is also the trigger of the context menu.
+        // Through the window, so that the press is also the trigger of the context menu. The
+        // clipboard is rewritten within the press; the menu comes with the events the click
+        // queued, so once those are served it is open, or it never will be.
         ui->clickMainText(c.button);
-        QTest::qWait(50);
-        closer.stop();
+        const QString atPress = clipText();
+        QCoreApplication::processEvents();
+        QWidget* popup = QApplication::activePopupWidget();
+        const bool menuOpened = popup != nullptr;
+        const QString atMenu = clipText();
+        if (popup) popup->close();
+        EXPECT_EQ(atPress, c.rewrites ? u16(u"sxi") : u16(u"ŝi")) << c.name;
         EXPECT_EQ(clipText(), c.rewrites ? u16(u"sxi") : u16(u"ŝi")) << c.name;
         EXPECT_EQ(menuOpened, c.button == Qt::RightButton) << c.name;
         if (menuOpened) {

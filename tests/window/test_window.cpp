@@ -2,7 +2,6 @@
 #include "platform/SingleInstance.h"
 #include "window_support.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
 #include <QTimer>
@@ -174,7 +173,7 @@ TEST_F(WindowTest, ExitButtonAndWindowCloseRunTheSameSequence) {
 }
 
 TEST_F(WindowTest, ExitWhileSpeakingCutsThePieceShort) {
-    fake::setSpeakMs(20000);
+    fake::hold(); // the piece speaks until something ends it
     bool exited = false;
     QObject::connect(synth.get(), &SynthDriver::processStarted, form.get(), [&] {
         QTimer::singleShot(0, form.get(), [&] {
@@ -183,11 +182,8 @@ TEST_F(WindowTest, ExitWhileSpeakingCutsThePieceShort) {
             exited = true;
         });
     });
-    QElapsedTimer clock;
-    clock.start();
     synth->runWait(commandOf({"-v", "en", "a long piece"}));
     EXPECT_TRUE(exited);
-    EXPECT_LT(clock.elapsed(), 5000);
     EXPECT_TRUE(dialogs.ended);
     ASSERT_TRUE(fake::waitForLog(2)) << fake::log().size();
     EXPECT_EQ(fake::log().last(), (QStringList{"-v", "en", "Bye"}));
