@@ -3,8 +3,8 @@
 // is read in a child run of this program, so that the two peak figures are comparable.
 #include "FormDriver.h"
 #include "app/velkoForm.h"
+#include "bench/quiet_dialogs.h"
 #include "engine/SynthDriver.h"
-#include "platform/Dialogs.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -17,15 +17,6 @@
 #include <vector>
 
 namespace {
-struct BenchDialogs : Dialogs {
-    QString chosen;
-    void message(const QString& text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
-    QString input(const QString&, const QString&, const QString&) override { return {}; }
-    std::optional<QString> openFile(const QString&, const QString&) override { return chosen; }
-    void setBusyPointer(bool) override {}
-    void endProgram(int code) override { std::exit(code); }
-};
-
 const qint64 bigSize = qint64(1) << 30;
 const qint64 deepAt = qint64(900) << 20;
 const qint64 smallSize = 20 * 1024;
@@ -46,7 +37,7 @@ double msSince(const QElapsedTimer& t) {
 // Presses File on `path`, then Next; for the large file it then moves the file position deep
 // inside and presses Next there several times. Prints one line per press and the peak memory.
 int child(const QString& path, qint64 deep) {
-    BenchDialogs dialogs;
+    QuietDialogs dialogs;
     dialogs.chosen = path;
     SynthDriver synth(dialogs);
     velkoForm form(synth, dialogs);

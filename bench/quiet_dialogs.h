@@ -1,15 +1,16 @@
 #pragma once
-// The dialogs of a benchmark: messages go to standard error, nothing is ever asked, and the end
-// of the program is the end of the benchmark.
+// The dialogs of a benchmark: messages go to standard error, the file dialog gives `chosen` (or
+// nothing), nothing else is ever asked, and the end of the program is the end of the benchmark.
 #include "platform/Dialogs.h"
 
 #include <cstdio>
 #include <cstdlib>
 
 struct QuietDialogs : Dialogs {
+    std::optional<QString> chosen;
     void message(const QString& text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
     QString input(const QString&, const QString&, const QString&) override { return {}; }
-    std::optional<QString> openFile(const QString&, const QString&) override { return {}; }
+    std::optional<QString> openFile(const QString&, const QString&) override { return chosen; }
     void setBusyPointer(bool) override {}
     void endProgram(int code) override { std::exit(code); }
 };

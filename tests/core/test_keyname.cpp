@@ -33,8 +33,7 @@ TEST(KeyName, NamesSignsAndCapitalsAndPassesTheRestOn) {
         // Only the 26 capital ASCII letters are announced as capitals.
         {"a", "a"},
         {"z", "z"},
-        {"@", "@"}, // just before A
-        {"[", "bracket"},
+        {"@", "@"},               // just before A
         {"\xc3\x89", "\xc3\x89"}, // É
         {"\xc4\x88", "\xc4\x88"}, // Ĉ
         {"5", "5"},

@@ -30,6 +30,22 @@ std::optional<QString> ScriptedDialogs::openFile(const QString& filterName,
     return answer;
 }
 
+namespace {
+// Every process the kernel lists, with what `fields` keeps of its stat line after the name (the
+// name may hold spaces and brackets, so it is read after the last one).
+template <typename Keep> void forEachProcess(Keep keep) {
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (!number) continue;
+        QFile stat(QStringLiteral("/proc/") + entry + QStringLiteral("/stat"));
+        if (!stat.open(QIODevice::ReadOnly)) continue;
+        const QByteArray line = stat.readAll();
+        keep(pid, line.mid(line.lastIndexOf(')') + 2).split(' '));
+    }
+}
+} // namespace
+
 namespace fake {
 namespace {
 QString logPath() {
@@ -117,18 +133,15 @@ QByteArray statusField(qint64 pid, const QByteArray& name) {
 QList<qint64> pidsSpeaking(const QString& text) {
     QList<qint64> pids;
     const QByteArray program = QFile::encodeName(path());
-    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool number = false;
-        const qint64 pid = entry.toLongLong(&number);
-        if (!number) continue;
+    forEachProcess([&](qint64 pid, const QList<QByteArray>& fields) {
+        if (fields.isEmpty() || fields[0] == "Z" || fields[0] == "X") return;
         QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
-        if (!cmdline.open(QIODevice::ReadOnly)) continue;
+        if (!cmdline.open(QIODevice::ReadOnly)) return;
         QList<QByteArray> args = cmdline.readAll().split('\0');
         if (!args.isEmpty() && args.last().isEmpty()) args.removeLast();
-        if (args.size() < 2 || args.first() != program || args.last() != text.toUtf8()) continue;
-        const QByteArray state = statusField(pid, "State");
-        if (!state.startsWith('Z') && !state.startsWith('X') && !state.isEmpty()) pids.append(pid);
-    }
+        if (args.size() >= 2 && args.first() == program && args.last() == text.toUtf8())
+            pids.append(pid);
+    });
     return pids;
 }
 
@@ -160,17 +173,10 @@ SynthCommand commandOf(const QStringList& args) {
 QList<int> childProcesses() {
     QList<int> pids;
     const QByteArray self = QByteArray::number(::getpid());
-    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool number = false;
-        const int pid = entry.toInt(&number);
-        if (!number) continue;
-        QFile stat(QStringLiteral("/proc/") + entry + QStringLiteral("/stat"));
-        if (!stat.open(QIODevice::ReadOnly)) continue;
-        // pid (name) state ppid ...: the name may hold spaces and brackets, so read after the last.
-        const QByteArray line = stat.readAll();
-        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 1 && fields[1] == self) pids.append(pid);
-    }
+    // state ppid ...
+    forEachProcess([&](qint64 pid, const QList<QByteArray>& fields) {
+        if (fields.size() > 1 && fields[1] == self) pids.append(int(pid));
+    });
     return pids;
 }
 
