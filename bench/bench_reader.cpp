@@ -1,8 +1,11 @@
-// The reader's own cost per unit. Texts of 10 KB, 1 MB and 10 MB are read to the end with a
-// stand-in synthesizer that exits at once. Printed per unit: the whole reading, the synthesizer's
-// own runs (from its start to the end of its wait), the program's own time (the difference), and
-// beside them the floor: a bare posix_spawn + waitpid of the same stand-in.
-// Usage: bench_reader [largest size in KB, 10240 by default]
+// The reader's own cost per unit. Texts are read to the end with a stand-in synthesizer that
+// exits at once. Printed per unit: the whole reading, the synthesizer's own runs (from its start
+// to the end of its wait), the program's own time (the difference), and beside them the floor: a
+// bare posix_spawn + waitpid of the same stand-in. Every figure is a median: of several readings
+// of the text, and of as many batches of bare starts, taken in turns.
+// Usage: bench_reader [--label NAME] [--text prose|paragraph] [KB ...]   (10 1024 10240 by default)
+// The platform is Qt's (QT_QPA_PLATFORM, offscreen when unset): run it under an X server with
+// xcb to see what a real display costs. Machine-readable figures are the lines "@ key value".
 #include "FormDriver.h"
 #include "app/velkoForm.h"
 #include "bench/quiet_dialogs.h"
@@ -11,7 +14,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <random>
 #include <spawn.h>
@@ -56,6 +61,21 @@ QString prose(qsizetype size) {
         }
     }
     return s;
+}
+
+// One paragraph of about `size` characters: sentences without a single line break.
+QString paragraph(qsizetype size) {
+    QString s = prose(size);
+    s.replace(QStringLiteral("\r\n\r\n"), QStringLiteral(" "));
+    s.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    return s;
+}
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 // The floor: one bare start and wait of the stand-in, in microseconds.
@@ -120,7 +140,21 @@ Figures readToEnd(FormDriver& ui, SynthDriver& synth, const QString& text) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const qsizetype largestKb = argc > 1 ? std::atol(argv[1]) : 10240;
+    QString label = QGuiApplication::platformName();
+    bool oneParagraph = false;
+    std::vector<qsizetype> sizes;
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        if (args[i] == u"--label" && i + 1 < args.size())
+            label = args[++i];
+        else if (args[i] == u"--text" && i + 1 < args.size())
+            oneParagraph = args[++i] == u"paragraph";
+        else
+            sizes.push_back(args[i].toLongLong());
+    }
+    if (sizes.empty()) sizes = {10, 1024, 10240};
+    const char* kind = oneParagraph ? "paragraph" : "prose";
+
     QTemporaryDir tmp;
     QuietDialogs dialogs;
     SynthDriver synth(dialogs);
@@ -132,44 +166,66 @@ int main(int argc, char** argv) {
     if (!form.Form_Load(config)) return 1;
     form.show();
 
-    // The machine may be busy: each size is read a few times and the best run counts, and the
-    // floor is measured again beside each size.
-    std::printf("%8s %7s %11s %11s %11s %11s %11s %11s\n", "size", "units", "total/unit",
-                "synth/unit", "own/unit", "cpu/unit", "floor", "total-floor");
-    double ownSmall = 0, ownLarge = 0, cpuSmall = 0, cpuLarge = 0;
-    bool met = true;
-    for (qsizetype kb : {qsizetype(10), qsizetype(1024), qsizetype(10240)}) {
-        if (kb > largestKb) break;
-        const QString text = prose(kb * 1024);
-        const int repeats = kb <= 10 ? 20 : kb <= 1024 ? 2 : 1;
-        Figures best;
+    std::printf("%s, %s text\n%8s %7s %11s %11s %11s %11s %11s %11s\n", qPrintable(label), kind,
+                "size", "units", "total/unit", "synth/unit", "own/unit", "cpu/unit", "floor",
+                "total-floor");
+    // The figures of the smallest and the largest size, for the ratios.
+    double aboveSmall = 0, aboveLarge = 0, ownSmall = 0, ownLarge = 0, cpuSmall = 0, cpuLarge = 0;
+    const QByteArray synthPath = QByteArrayLiteral(BENCH_SYNTH_PATH);
+    for (std::size_t k = 0; k < sizes.size(); ++k) {
+        const qsizetype kb = sizes[k];
+        const QString text = oneParagraph ? paragraph(kb * 1024) : prose(kb * 1024);
+        const int repeats = kb <= 10 ? 21 : kb <= 1024 ? 3 : 1;
+        std::vector<double> total, synthUs, own, cpu, floor;
+        qint64 units = 0;
         for (int r = 0; r < repeats; ++r) {
             const Figures f = readToEnd(ui, synth, text);
-            if (r == 0 || f.totalUs < best.totalUs) best = f;
+            units = f.units;
+            total.push_back(f.totalUs);
+            synthUs.push_back(f.synthUs);
+            own.push_back(f.ownUs());
+            cpu.push_back(f.cpuUs);
+            // A batch of bare starts beside each reading, so that both see the same machine.
+            floor.push_back(bareSpawnUs(synthPath, int(std::clamp<qint64>(units, 200, 2000))));
         }
-        const double floorUs = bareSpawnUs(QByteArrayLiteral(BENCH_SYNTH_PATH), 2000);
-        const double above = best.totalUs - floorUs;
+        const double totalUs = median(total), floorUs = median(floor);
+        const double above = totalUs - floorUs;
         std::printf("%6lldKB %7lld %9.1fus %9.1fus %9.1fus %9.1fus %9.1fus %9.1fus\n",
-                    (long long)kb, (long long)best.units, best.totalUs, best.synthUs, best.ownUs(),
-                    best.cpuUs, floorUs, above);
+                    (long long)kb, (long long)units, totalUs, median(synthUs), median(own),
+                    median(cpu), floorUs, above);
+        const QString key =
+            QStringLiteral("reader_%1_%2_%3kb_").arg(label, QLatin1String(kind)).arg(kb);
+        const std::pair<const char*, double> figures[] = {
+            {"units", double(units)}, {"total_us", totalUs},   {"synth_us", median(synthUs)},
+            {"own_us", median(own)},  {"cpu_us", median(cpu)}, {"floor_us", floorUs},
+            {"above_floor_us", above}};
+        for (const auto& [name, value] : figures)
+            std::printf("@ %s%s %.3f\n", qPrintable(key), name, value);
         std::fflush(stdout);
-        met = met && above <= 1000.0;
-        if (kb == 10) {
-            ownSmall = best.ownUs();
-            cpuSmall = best.cpuUs;
+        if (k == 0) {
+            aboveSmall = above;
+            ownSmall = median(own);
+            cpuSmall = median(cpu);
         }
-        ownLarge = best.ownUs();
-        cpuLarge = best.cpuUs;
+        aboveLarge = above;
+        ownLarge = median(own);
+        cpuLarge = median(cpu);
     }
-    const double ratio = ownSmall > 0 ? ownLarge / ownSmall : 0;
-    std::printf("own time per unit, largest / 10 KB: %.2f (target <= 1.5): %s\n", ratio,
-                ratio <= 1.5 ? "met" : "NOT MET");
-    std::printf("own processor time per unit, largest / 10 KB: %.2f\n",
-                cpuSmall > 0 ? cpuLarge / cpuSmall : 0);
+    if (sizes.size() > 1) {
+        const QString key = QStringLiteral("reader_%1_%2_").arg(label, QLatin1String(kind));
+        std::printf("largest / smallest size: time above the floor %.2f, own time %.2f, own "
+                    "processor time %.2f\n",
+                    aboveSmall > 0 ? aboveLarge / aboveSmall : 0,
+                    ownSmall > 0 ? ownLarge / ownSmall : 0, cpuSmall > 0 ? cpuLarge / cpuSmall : 0);
+        std::printf("@ %sabove_floor_ratio %.3f\n", qPrintable(key),
+                    aboveSmall > 0 ? aboveLarge / aboveSmall : 0);
+        std::printf("@ %sown_ratio %.3f\n", qPrintable(key),
+                    ownSmall > 0 ? ownLarge / ownSmall : 0);
+        std::printf("@ %scpu_ratio %.3f\n", qPrintable(key),
+                    cpuSmall > 0 ? cpuLarge / cpuSmall : 0);
+    }
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
-    std::printf("peak resident memory: %ld MB\n", u.ru_maxrss / 1024);
-    std::printf("total above the floor <= 1 ms per unit at every size: %s\n",
-                met ? "met" : "NOT MET");
+    std::printf("@ reader_%s_%s_peak_rss_mb %ld\n", qPrintable(label), kind, u.ru_maxrss / 1024);
     return 0;
 }

@@ -4,11 +4,24 @@
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <algorithm>
 
+namespace {
+// A paragraph's layout is shaped anew for every paint of it unless its layout is kept. For a
+// long paragraph (a text without line breaks) that costs far more at every selection change of
+// the reader than keeping the layout does in memory, so the layouts of long ones are kept.
+constexpr int keptLayoutLength = 4096;
+} // namespace
+
 PlainTextView::PlainTextView(QPlainTextEdit* box) : box_(box) {
-    QObject::connect(box_->document(), &QTextDocument::contentsChanged, box_,
-                     [this] { dirty_ = true; });
+    QTextDocument* doc = box_->document();
+    QObject::connect(doc, &QTextDocument::contentsChanged, box_, [this] { dirty_ = true; });
+    QObject::connect(doc, &QTextDocument::contentsChange, box_, [doc](int from, int, int added) {
+        for (QTextBlock b = doc->findBlock(from); b.isValid() && b.position() <= from + added;
+             b = b.next())
+            if (b.length() > keptLayoutLength) b.layout()->setCacheEnabled(true);
+    });
 }
 
 PlainTextView::~PlainTextView() = default;
