@@ -2,7 +2,8 @@
 # Installs what is missing, builds the benchmarks in Release, runs them and prints one table:
 # every figure beside its target and whether it is met; then the latency figures, each beside
 # what it is compared with in the same run. Each timing is a median over several runs
-# (BENCH_RUNS, 3 by default); each comparison is a ratio of two figures taken in the same run. The logs of every run are kept in build-bench/bench-logs, and the table in
+# (BENCH_RUNS, 3 by default); each comparison is a ratio of two figures taken in the same run.
+# The logs of every run are kept in build-bench/bench-logs, and the table in
 # build-bench/bench-table.md.
 set -euo pipefail
 cd "$(dirname "$0")"
