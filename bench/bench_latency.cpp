@@ -101,6 +101,19 @@ QList<qint64> descendantsOf(qint64 pid) {
     return all;
 }
 
+// The options the program gave its synthesizer (voice, pitch, speed), without the text and
+// without a --stdin: the text is handed over differently by each candidate. The defaults of the
+// program when it has not been seen yet.
+QStringList synthesizerOptions(const QStringList& programArgs, const QString& text) {
+    if (programArgs.isEmpty())
+        return {QStringLiteral("-v"), QStringLiteral("en"), QStringLiteral("-p"),
+                QStringLiteral("50")};
+    QStringList options = programArgs;
+    options.removeAll(QStringLiteral("--stdin"));
+    options.removeAll(text);
+    return options;
+}
+
 class LatencyBench {
 public:
     explicit LatencyBench(int rounds) : rounds_(rounds) {}
@@ -152,18 +165,22 @@ private:
         waitForQuiet();
         return xw_.click();
     }
-    // Waits until the program's synthesizer has run `runs` more times than `before` and the last
-    // has ended; then the recording of it is complete.
-    bool waitForRuns(size_t before, size_t runs, long long pressNs) {
-        const qint64 pid = velko_->process().pid();
-        const bool done = waitUntil(
-            [&] {
-                if (!haveEvents_) return false;
-                const std::vector<ProcEvents::Child> c = events_.children(pid_t(pid));
-                return c.size() >= before + runs && c.back().exitNs >= 0;
-            },
-            haveEvents_ ? 120000 : 0);
+    // The program's synthesizer processes that ended after `pressNs`, in the order they ended.
+    // One started ahead of the press and waiting for its text counts too.
+    std::vector<ProcEvents::Child> endedSince(long long pressNs) const {
+        std::vector<ProcEvents::Child> ended;
+        for (const ProcEvents::Child& c : events_.children(pid_t(velko_->process().pid())))
+            if (c.exitNs > pressNs) ended.push_back(c);
+        std::sort(ended.begin(), ended.end(),
+                  [](const auto& a, const auto& b) { return a.exitNs < b.exitNs; });
+        return ended;
+    }
+    // Waits until `runs` of the program's synthesizer processes have ended since the press; then
+    // the recording of the reading is complete. Without process events: until the sound that
+    // followed the press has been over for 1.5 s.
+    bool waitForRuns(size_t runs, long long pressNs) {
         if (!haveEvents_) return monitor_.waitForSoundThenQuiet(pressNs, 1500, 120000);
+        const bool done = waitUntil([&] { return endedSince(pressNs).size() >= runs; }, 120000);
         if (done) waitForQuiet();
         return done;
     }
@@ -395,16 +412,13 @@ bool LatencyBench::startVelko() {
 }
 
 bool LatencyBench::firstSoundRows() {
-    const pid_t velkoPid = pid_t(velko_->process().pid());
     std::vector<double> velko, direct, spd, pressToExec, execToSound, directExecToSound;
 
     auto viaVelko = [&] {
-        const size_t before = haveEvents_ ? events_.children(velkoPid).size() : 0;
         const long long press = pressSpeak();
-        if (!waitForRuns(before, 1, press)) {
-            std::fprintf(stderr,
-                         "no synthesizer run after the press at (%d, %d): %d runs, sound %s\n",
-                         speakAt_.x(), speakAt_.y(), int(events_.children(velkoPid).size()),
+        if (!waitForRuns(1, press)) {
+            std::fprintf(stderr, "no synthesizer run after the press at (%d, %d), sound %s\n",
+                         speakAt_.x(), speakAt_.y(),
                          monitor_.firstSoundAfter(press) < 0 ? "none" : "heard");
             return false;
         }
@@ -412,19 +426,18 @@ bool LatencyBench::firstSoundRows() {
         if (heard < 0) return false;
         velko.push_back(msBetween(press, heard));
         if (haveEvents_) {
-            const ProcEvents::Child c = events_.children(velkoPid).back();
+            const ProcEvents::Child c = endedSince(press).front();
             if (velkoArgs_.isEmpty()) velkoArgs_ = c.args;
-            pressToExec.push_back(msBetween(press, c.execNs));
-            execToSound.push_back(msBetween(c.execNs, heard));
+            // A synthesizer started ahead of the press has no share of this delay to split.
+            if (c.execNs > press) {
+                pressToExec.push_back(msBetween(press, c.execNs));
+                execToSound.push_back(msBetween(c.execNs, heard));
+            }
         }
         return true;
     };
     auto viaSynthesizer = [&] {
-        const QStringList args =
-            velkoArgs_.isEmpty()
-                ? QStringList{QStringLiteral("-v"), QStringLiteral("en"), QStringLiteral("-p"),
-                              QStringLiteral("50"), firstSentence}
-                : velkoArgs_;
+        const QStringList args = synthesizerOptions(velkoArgs_, firstSentence) << firstSentence;
         waitForQuiet();
         QString error;
         const long long t0 = monotonicNs();
@@ -477,11 +490,11 @@ bool LatencyBench::firstSoundRows() {
         figure("first_sound_spd_say_ms", median(spd));
         figure("first_sound_velko_spd_say_ratio", v / median(spd), 2);
     }
-    if (haveEvents_) {
+    if (!pressToExec.empty()) {
         figure("velko_press_to_synth_exec_ms", median(pressToExec));
         figure("velko_synth_exec_to_sound_ms", median(execToSound));
-        figure("espeak_exec_to_sound_ms", median(directExecToSound));
     }
+    if (!directExecToSound.empty()) figure("espeak_exec_to_sound_ms", median(directExecToSound));
     std::fflush(stdout);
     return true;
 }
@@ -496,17 +509,13 @@ bool LatencyBench::gapRows() {
         if (!f.open(QIODevice::WriteOnly)) return false;
         f.write(text.toUtf8());
     }
-    // The same voice and pitch as the program's runs: its arguments without the text.
-    QStringList wholeArgs = velkoArgs_.isEmpty()
-                                ? QStringList{QStringLiteral("-v"), QStringLiteral("en"),
-                                              QStringLiteral("-p"), QStringLiteral("50")}
-                                : velkoArgs_.mid(0, velkoArgs_.size() - 1);
+    // The same voice and pitch as the program's runs.
+    QStringList wholeArgs = synthesizerOptions(velkoArgs_, firstSentence);
     wholeArgs << QStringLiteral("-f") << textPath;
     velko_->click(place::Text1);
     velko_->key({QStringLiteral("ctrl+a")});
     velko_->type(text);
 
-    const pid_t velkoPid = pid_t(velko_->process().pid());
     // The nine longest silences of a reading are its sentence boundaries: the pauses inside a
     // sentence without commas are far shorter.
     auto boundaryGaps = [&](long long fromNs, long long toNs, std::vector<double>& into) {
@@ -520,18 +529,18 @@ bool LatencyBench::gapRows() {
     };
     std::vector<double> velko, whole, processGaps;
     auto viaVelko = [&] {
-        const size_t before = haveEvents_ ? events_.children(velkoPid).size() : 0;
         const long long press = pressSpeak();
-        if (!waitForRuns(before, size_t(textSentences), press)) return false;
+        if (!waitForRuns(size_t(textSentences), press)) return false;
         if (haveEvents_) {
-            const std::vector<ProcEvents::Child> c = events_.children(velkoPid);
-            if (c.size() != before + size_t(textSentences)) {
-                std::fprintf(stderr, "the program made %d synthesizer runs of 10 sentences\n",
-                             int(c.size() - before));
-                return false;
-            }
-            for (size_t i = before + 1; i < c.size(); ++i)
-                processGaps.push_back(msBetween(c[i - 1].exitNs, c[i].execNs));
+            const std::vector<ProcEvents::Child> c = endedSince(press);
+            if (c.size() != size_t(textSentences))
+                std::fprintf(stderr, "%d synthesizer processes ended while reading 10 sentences\n",
+                             int(c.size()));
+            // From one synthesizer's end to the next one's start, where the next one was not
+            // started ahead.
+            for (size_t i = 1; i < c.size(); ++i)
+                if (c[i].execNs > c[i - 1].exitNs)
+                    processGaps.push_back(msBetween(c[i - 1].exitNs, c[i].execNs));
         }
         return boundaryGaps(press, monotonicNs(), velko);
     };
@@ -557,7 +566,7 @@ bool LatencyBench::gapRows() {
     figure("gap_velko_ms", v);
     figure("gap_espeak_f_ms", w);
     figure("gap_difference_ms", v - w);
-    if (haveEvents_) figure("gap_velko_synth_exit_to_exec_ms", median(processGaps), 2);
+    if (!processGaps.empty()) figure("gap_velko_synth_exit_to_exec_ms", median(processGaps), 2);
     std::fflush(stdout);
     return true;
 }
