@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the benchmarks in Release, runs them and prints one table:
-# every figure beside its target and whether it is met. Each timing is a median over several
-# runs (BENCH_RUNS, 3 by default); each comparison is a ratio of two figures taken in the same
-# run. The logs of every run are kept in build-bench/bench-logs, and the table in
+# every figure beside its target and whether it is met; then the latency figures, each beside
+# what it is compared with in the same run. Each timing is a median over several runs
+# (BENCH_RUNS, 3 by default); each comparison is a ratio of two figures taken in the same run.
+# The logs of every run are kept in build-bench/bench-logs, and the table in
 # build-bench/bench-table.md.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -13,7 +14,7 @@ runs=${BENCH_RUNS:-3}
 build=build-bench
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DVELKO_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target bench_wait bench_reader bench_files bench_startup \
-    bench_speech
+    bench_speech bench_latency
 bin=$build/bench
 logs=$build/bench-logs
 rm -rf "$logs"
@@ -61,6 +62,7 @@ for ((i = 1; i <= runs; i++)); do
 done
 run startup "$bin/bench_startup" $((runs * 5))
 run speech "$bin/bench_speech" "$runs"
+run latency "$bin/bench_latency" "$runs"
 
 # "@ key value" lines of the one-run programs.
 fig() { awk -v k="$2" '$1 == "@" && $2 == k { print $3 }' "$logs/$1.1.txt"; }
@@ -135,3 +137,22 @@ load_after=$(cut -d' ' -f1-3 /proc/loadavg)
         "$(nproc) cores; load average $load_before before, $load_after after, 1-minute load up to" \
         "$load_peak after a program; ${elapsed} s in all."
 } | tee "$build/bench-table.md"
+
+# Latency from outside (bench_latency): the real program under an X server and a sound server of
+# its own, beside espeak-ng, spd-say and KMouth in the same run. Only its "@ key value" lines are
+# read; a figure it could not take (a program missing) shows as n/a.
+lat() {
+    local v
+    v=$(fig latency "$1")
+    echo "${v:-n/a}"
+}
+{
+    echo
+    echo "| Latency ($(lat rounds) rounds, medians) | VELKO | Beside it, same run |"
+    echo "|---|---|---|"
+    echo "| First sound after pressing Speak[Screen] | $(lat first_sound_velko_ms) ms | espeak-ng started directly $(lat first_sound_espeak_ms) ms (VELKO $(lat first_sound_velko_minus_espeak_ms) ms more, ratio $(lat first_sound_velko_espeak_ratio)); spd-say with its daemon warm $(lat first_sound_spd_say_ms) ms |"
+    echo "| First sound: press to synthesizer start, start to sound | $(lat velko_press_to_synth_exec_ms) ms, $(lat velko_synth_exec_to_sound_ms) ms | espeak-ng started directly: start to sound $(lat espeak_exec_to_sound_ms) ms |"
+    echo "| Silence between sentences, 10 sentences | $(lat gap_velko_ms) ms a boundary | espeak-ng -f $(lat gap_espeak_f_ms) ms: VELKO $(lat gap_difference_ms) ms more (synthesizer end to next start $(lat gap_velko_synth_exit_to_exec_ms) ms) |"
+    echo "| Idle: the program | $(lat idle_velko_rss_kb) KB resident, $(lat idle_velko_cpu_pct) % CPU | its synthesizer processes: $(lat idle_synth_processes), $(lat idle_synth_rss_kb) KB, $(lat idle_synth_cpu_pct) % CPU |"
+    echo "| Start-up to a mapped window (Xvfb, openbox) | $(lat startup_velko_ms) ms | KMouth $(lat startup_kmouth_ms) ms (KMouth / VELKO $(lat startup_kmouth_velko_ratio)) |"
+} | tee -a "$build/bench-table.md"

@@ -9,6 +9,7 @@
 #include "FormDriver.h"
 #include "app/velkoForm.h"
 #include "bench/quiet_dialogs.h"
+#include "bench/sentences.h"
 #include "engine/SynthDriver.h"
 #include "platform/TextView.h"
 
@@ -36,58 +37,6 @@ extern char** environ;
 namespace {
 const char* const synthesizer = "/usr/bin/espeak-ng";
 
-const char* const sentences[] = {
-    "The morning train left the station on time.",
-    "A small dog waited by the door all day.",
-    "We walked along the river until the sun went down.",
-    "My sister bought three apples and a loaf of bread.",
-    "The old library closes early on Sundays.",
-    "Rain fell softly on the roof of the barn.",
-    "He wrote a long letter to his grandmother.",
-    "The children played football in the park after school.",
-    "Please turn off the lights when you leave the room.",
-    "Our teacher read a story about a brave sailor.",
-    "The coffee in this shop is strong and hot.",
-    "A gentle wind moved the leaves of the tall trees.",
-    "She found her keys under a pile of newspapers.",
-    "The bridge was built more than a hundred years ago.",
-    "They planted tomatoes and beans in the garden.",
-    "The museum shows paintings from many countries.",
-    "I forgot my umbrella at the bus stop again.",
-    "The baker starts work long before dawn.",
-    "Snow covered the mountains for most of the year.",
-    "The cat slept in a warm spot near the window.",
-    "We need more chairs for the meeting tomorrow.",
-    "The ship sailed slowly into the quiet harbour.",
-    "His favourite song played on the radio twice today.",
-    "The farmer sold fresh milk at the market.",
-    "A bright star appeared just above the hill.",
-    "The students listened carefully to the new rules.",
-    "My neighbour repairs old clocks in his spare time.",
-    "The soup needs a little more salt and pepper.",
-    "A group of birds flew south over the lake.",
-    "The doctor asked him to rest for a week.",
-    "We watched a film about the history of flight.",
-    "The road to the village is narrow and steep.",
-    "Her brother plays the violin in a small orchestra.",
-    "The shop on the corner sells maps and postcards.",
-    "Fresh bread smells wonderful early in the morning.",
-    "The lamp on my desk gives a soft yellow light.",
-    "They met at the entrance of the old theatre.",
-    "A letter arrived from a friend who lives abroad.",
-    "The garden gate creaks whenever someone opens it.",
-    "We counted the boats sailing past the lighthouse.",
-    "The hotel room had a view of the sea.",
-    "The puzzle took the whole family two evenings.",
-    "An owl called from the dark edge of the forest.",
-    "The kettle whistled loudly in the empty kitchen.",
-    "She painted the fence a cheerful shade of blue.",
-    "The last bus leaves the square at midnight.",
-    "Our journey ended at a small inn by the road.",
-    "The clock in the hall struck nine.",
-    "He carried the heavy boxes up to the attic.",
-    "Everyone agreed that the picnic was a great success.",
-};
 constexpr int sentenceCount = int(std::size(sentences));
 
 // PulseAudio with a null sink and a socket in `dir`, started directly from an argument list. The
