@@ -1,7 +1,8 @@
 // What makes the window usable with a screen reader and the keyboard alone: names and
 // descriptions for assistive technology (the descriptions doubling as tooltips), labels tied to
 // what they label, shortcuts that reach Speak[Screen] and Pause while the reader holds the focus
-// in the text, and Enter on a focused button. Nothing here changes what the window shows.
+// in the text, Enter on a focused button, and a focus that shows on the bars. Nothing else here
+// changes what the window shows.
 #include "app/velkoForm.h"
 
 #include <QEvent>
@@ -35,7 +36,8 @@ protected:
 };
 
 // The style draws no focus on a scroll bar, so a keyboard user would not see where the focus
-// is: the bar is painted as usual, then the style's focus frame (the one buttons show) inside it.
+// is: the bar is painted as usual, then the style's focus frame inside it (which the style draws
+// only after the focus came from the keyboard).
 class FocusFrameOnBar : public QObject {
 public:
     using QObject::QObject;
