@@ -3,6 +3,7 @@
 #include "engine/SynthDriver.h"
 #include "platform/Dialogs.h"
 #include "platform/SingleInstance.h"
+#include "platform/placement.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -25,10 +26,8 @@ bool velkoForm::Form_Load(const StartupConfig& config) {
     if (!driver_.findEngine(config.engineLocations)) return false;
     // The frame offers no close command (see the window flags); a close that comes anyway goes
     // through the exit sequence in closeEvent.
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QSize size = sizeHint();
-        move(screen->availableGeometry().center() - QPoint(size.width() / 2, size.height() / 2));
-    }
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        move(placeWithin(sizeHint(), screen->availableGeometry()));
     return true;
 }
 

@@ -81,6 +81,7 @@ velkoForm::velkoForm(SynthDriver& driver, Dialogs& dialogs, QWidget* parent)
     setFont(face(gothicFixed, 9.75));
     buildControls();
     buildMenus();
+    buildAccess();
 }
 
 velkoForm::~velkoForm() = default;

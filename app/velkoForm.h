@@ -51,6 +51,8 @@ private:
 
     void buildControls();
     void buildMenus();
+    // Names and descriptions for assistive technology, shortcuts, Enter on buttons.
+    void buildAccess();
 
     // --- start-up, exit and settings ---
     void owari_Click();

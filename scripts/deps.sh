@@ -31,6 +31,9 @@ VELKO_TEST_PACKAGES=(googletest libgtest-dev xvfb xauth
                      # screenshots; a sound server to record real speech and sox to measure it
                      openbox wmctrl xdotool xclip x11-utils imagemagick
                      pulseaudio pulseaudio-utils sox
+                     # the accessibility test: a D-Bus session with the AT-SPI bus in it, read
+                     # as a screen reader reads it
+                     dbus-daemon at-spi2-core python3-pyatspi
                      # the package: dependencies read off the binary, the menu entry checked
                      dpkg-dev desktop-file-utils)
 # The fuzz targets: clang with its sanitizer and libFuzzer runtimes.

@@ -77,16 +77,18 @@ bool Velko::launch(const QString& program, QString* error) {
     return process_.start(program, {}, env_, error);
 }
 
+QStringList Velko::shownBoxes() const {
+    return xdotool(env_, {QStringLiteral("search"), QStringLiteral("--all"),
+                          QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                          QString::number(process_.pid()), QStringLiteral("--name"),
+                          QStringLiteral("^VELKO$")})
+        .split(u'\n', Qt::SkipEmptyParts);
+}
+
 QString Velko::waitForBox(const QString& other) const {
     QString box;
     waitUntil([&] {
-        const QStringList shown =
-            xdotool(env_, {QStringLiteral("search"), QStringLiteral("--all"),
-                           QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                           QString::number(process_.pid()), QStringLiteral("--name"),
-                           QStringLiteral("^VELKO$")})
-                .split(u'\n', Qt::SkipEmptyParts);
-        for (const QString& id : shown)
+        for (const QString& id : shownBoxes())
             if (id != other) box = id;
         return !box.isEmpty() || !process_.running();
     });

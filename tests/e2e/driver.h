@@ -48,6 +48,8 @@ public:
     // Waits for a shown window of the process titled "VELKO" alone (a message or input box)
     // other than `other`; its id, or empty.
     QString waitForBox(const QString& other = {}) const;
+    // The shown windows of the process titled "VELKO" alone, now.
+    QStringList shownBoxes() const;
     Child& process() { return process_; }
     QString windowId() const { return window_; }
 

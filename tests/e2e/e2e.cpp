@@ -66,6 +66,21 @@ void E2E::typeIntoText1(const QString& text) {
     app->key({QStringLiteral("ctrl+Home")});
 }
 
+void E2E::holdPieces() {
+    const QString folder = tmp.filePath(QStringLiteral("hold"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    env.insert(QStringLiteral("FAKE_ESPEAK_HOLD"), folder);
+}
+
+void E2E::release(const QString& text) {
+    QFile mark(tmp.filePath(QStringLiteral("hold/") + text));
+    EXPECT_TRUE(mark.open(QIODevice::WriteOnly)) << text.toStdString();
+}
+
+bool E2E::waitForSilence(int timeoutMs) const {
+    return waitUntil([&] { return childrenOf(app->process().pid()).isEmpty(); }, timeoutMs);
+}
+
 int main(int argc, char** argv) {
     QCoreApplication core(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

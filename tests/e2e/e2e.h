@@ -23,6 +23,12 @@ inline void PrintTo(const QString& s, std::ostream* os) {
     *os << '"';
 }
 
+// The phrase command line as the synthesizer receives it: voice, pitch, then the text.
+inline Args phrase(const char* voice, const char* pitch, const QString& text) {
+    return {QStringLiteral("-v"), QString::fromUtf8(voice), QStringLiteral("-p"),
+            QString::fromUtf8(pitch), text};
+}
+
 // The X server of this test program, or null with the reason in xSessionError().
 XSession* xSession();
 QString xSessionError();
@@ -47,6 +53,14 @@ protected:
     bool waitForLog(qsizetype n, int timeoutMs = 15000) const;
     // Types `text` into Text1 and puts the caret at its start.
     void typeIntoText1(const QString& text);
+    // From now on every piece the stand-in is asked to say is spoken until released (or stopped);
+    // call before the program starts.
+    void holdPieces();
+    // Ends the held piece whose text is `text`.
+    void release(const QString& text);
+    // Waits until the program has no synthesizer running or waiting to be reaped: a reading
+    // started then has ended.
+    bool waitForSilence(int timeoutMs = 15000) const;
 
     QTemporaryDir tmp;
     QProcessEnvironment env;

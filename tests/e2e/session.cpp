@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdio>
 #include <unistd.h>
+#include <utility>
 
 RunResult run(const QString& program, const QStringList& args, const QProcessEnvironment& env,
               const QByteArray& input, int timeoutMs) {
@@ -96,9 +97,24 @@ void Child::feed(const QByteArray& input) {
 }
 
 QByteArray Child::readOutput() {
-    if (!process_) return {};
+    QByteArray out = std::exchange(unread_, QByteArray());
+    if (!process_) return out;
     process_->waitForReadyRead(0);
-    return process_->readAllStandardOutput();
+    return out + process_->readAllStandardOutput();
+}
+
+QByteArray Child::waitForLine(int timeoutMs) {
+    QByteArray out;
+    waitUntil(
+        [&] {
+            out += readOutput();
+            return out.contains('\n') || !running();
+        },
+        timeoutMs);
+    const qsizetype end = out.indexOf('\n');
+    if (end < 0) return {};
+    unread_ = out.mid(end + 1);
+    return out.left(end);
 }
 
 void Child::stop() {
@@ -156,22 +172,17 @@ void endProcessesMarked(const QString& variable, const QString& value) {
     }
 }
 
-bool XSession::start(QString* error) {
+bool XSession::start(QString* error, QSize screen) {
     const QProcessEnvironment base = QProcessEnvironment::systemEnvironment();
     // Xvfb picks a free display number and writes it to standard output once it is ready.
     if (!server_.start(QStringLiteral("Xvfb"),
                        {QStringLiteral("-displayfd"), QStringLiteral("1"),
                         QStringLiteral("-screen"), QStringLiteral("0"),
-                        QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
-                        QStringLiteral("tcp")},
+                        QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()),
+                        QStringLiteral("-nolisten"), QStringLiteral("tcp")},
                        base, error))
         return false;
-    QByteArray number;
-    waitUntil([&] {
-        number += server_.readOutput();
-        return number.contains('\n') || !server_.running();
-    });
-    number = number.trimmed();
+    const QByteArray number = server_.waitForLine().trimmed();
     if (number.isEmpty()) {
         if (error) *error = QStringLiteral("Xvfb did not report a display");
         return false;

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -51,11 +52,15 @@ public:
     void feed(const QByteArray& input);
     // Reads what it has written so far to standard output.
     QByteArray readOutput();
+    // Waits for a whole line on its standard output and returns it without the line end; empty
+    // when it ends or writes none in time. What follows the line is left for readOutput.
+    QByteArray waitForLine(int timeoutMs = 15000);
     // Asks it to end with SIGTERM and waits; SIGKILL if it does not.
     void stop();
 
 private:
     std::unique_ptr<QProcess> process_;
+    QByteArray unread_;
 };
 
 // The children of a process, as the kernel lists them.
@@ -71,7 +76,8 @@ void endProcessesMarked(const QString& variable, const QString& value);
 // end with the session.
 class XSession {
 public:
-    bool start(QString* error);
+    // `screen` is the screen's size in pixels.
+    bool start(QString* error, QSize screen = QSize(1024, 768));
     // This process's environment pointed at the session's display.
     QProcessEnvironment env() const;
     QString display() const { return display_; }

@@ -100,6 +100,10 @@ void FormDriver::focus(Box box) {
     widget(box)->setFocus(Qt::OtherFocusReason);
 }
 
+void FormDriver::focus(Button button) {
+    widget(button)->setFocus(Qt::TabFocusReason);
+}
+
 void FormDriver::type(Box box, const QString& text) {
     focus(box);
     QTest::keyClicks(widget(box), text);
@@ -143,6 +147,37 @@ void FormDriver::chooseExit() {
 
 void FormDriver::close() {
     form_.close();
+}
+
+void FormDriver::pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    QWidget* target = QApplication::focusWidget();
+    QTest::keyClick(target ? target : &form_, key, modifiers);
+}
+
+QWidget* FormDriver::focused() const {
+    return QApplication::focusWidget();
+}
+
+QImage FormDriver::look(QWidget* control) const {
+    return control->grab().toImage();
+}
+
+QString FormDriver::toolTip(QWidget* control) const {
+    return control->toolTip();
+}
+
+FormDriver::Accessible FormDriver::accessible(QWidget* control) const {
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(control);
+    if (!face) return {};
+    return {face->role(), face->text(QAccessible::Name), face->text(QAccessible::Description)};
+}
+
+QList<QObject*> FormDriver::related(QWidget* control, QAccessible::Relation relation) const {
+    QList<QObject*> others;
+    if (QAccessibleInterface* face = QAccessible::queryAccessibleInterface(control))
+        for (const auto& [other, kind] : face->relations(relation))
+            others.append(other->object());
+    return others;
 }
 
 QString FormDriver::text(Box box) const {

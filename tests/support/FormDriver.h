@@ -3,6 +3,9 @@
 // chooses from its menus, and reads back what it shows. The window's controls stay private to
 // it; this is the one way in.
 #include <QAbstractSlider>
+#include <QAccessible>
+#include <QImage>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <Qt>
@@ -29,6 +32,8 @@ public:
     void press(Button button);
     // The keyboard focus into the box.
     void focus(Box box);
+    // The keyboard focus onto the button, as Tab puts it there.
+    void focus(Button button);
     // Typed key by key into the box, which gets the focus first.
     void type(Box box, const QString& text);
     // One key pressed and released in the box (the box must have the focus to act on it as a
@@ -50,6 +55,9 @@ public:
     void chooseExit();
     // The window asked to close, as the window manager would.
     void close();
+    // One key pressed and released wherever the keyboard focus is, the window's shortcuts
+    // first, as a user's key arrives.
+    void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
     // --- reading back ---
     // The box's text as the program reads it: every line break as CR LF.
@@ -77,6 +85,24 @@ public:
     QStringList menuBarEntries() const;
     QStringList languageCaptions() const;
     QStringList searchCaptions() const;
+
+    // The control that has the keyboard focus.
+    QWidget* focused() const;
+    // What the control looks like now, drawn as the screen shows it.
+    QImage look(QWidget* control) const;
+    QString toolTip(QWidget* control) const;
+
+    // --- as assistive technology reads the window (Qt's accessibility interfaces, which the
+    // bridge to the desktop's accessibility bus reads) ---
+    struct Accessible {
+        QAccessible::Role role = QAccessible::NoRole;
+        QString name;
+        QString description;
+    };
+    Accessible accessible(QWidget* control) const;
+    // The controls on the other side of the control's relations of this kind (Label: the
+    // labels that label it; Labelled: what it labels).
+    QList<QObject*> related(QWidget* control, QAccessible::Relation relation) const;
 
     // --- what the window keeps, for the checks of what it remembers ---
     QString voiceCode() const;
