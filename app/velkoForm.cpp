@@ -106,7 +106,7 @@ void velkoForm::buildControls() {
         return e;
     };
 
-    Text1 = new QPlainTextEdit(client);
+    Text1 = new PasteSafeTextEdit(client);
     Text1->setGeometry(twips(120, 1560, 10335, 3975));
     Text1->setFont(face(century, 9.75));
     Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

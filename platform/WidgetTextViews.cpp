@@ -1,10 +1,24 @@
 #include "platform/WidgetTextViews.h"
 
 #include <QLineEdit>
-#include <QPlainTextEdit>
+#include <QMimeData>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <algorithm>
+
+namespace {
+bool holdsAnything(const QMimeData* source) {
+    return source && !source->formats().isEmpty();
+}
+} // namespace
+
+bool PasteSafeTextEdit::canInsertFromMimeData(const QMimeData* source) const {
+    return holdsAnything(source) && QPlainTextEdit::canInsertFromMimeData(source);
+}
+
+void PasteSafeTextEdit::insertFromMimeData(const QMimeData* source) {
+    if (holdsAnything(source)) QPlainTextEdit::insertFromMimeData(source);
+}
 
 PlainTextView::PlainTextView(QPlainTextEdit* box) : box_(box) {
     // A caret placed by this view stands until the cursor moves or an edit moves the text under

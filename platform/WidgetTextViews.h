@@ -1,10 +1,23 @@
 #pragma once
 #include "platform/TextView.h"
 
+#include <QPlainTextEdit>
 #include <vector>
 
 class QLineEdit;
-class QPlainTextEdit;
+class QMimeData;
+
+// The main multi-line box. Qt 6.4's paste of mime data that holds no format at all (an empty
+// clipboard: nothing owns it) reads past the end of the format list and crashes; here data
+// without a format is refused and a paste of it inserts nothing.
+class PasteSafeTextEdit : public QPlainTextEdit {
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+
+protected:
+    bool canInsertFromMimeData(const QMimeData* source) const override;
+    void insertFromMimeData(const QMimeData* source) override;
+};
 
 // TextView over a multi-line box. The widget keeps each line break as one character, a paragraph
 // break or (typed with Shift+Enter) a line separator; this view reads every break back as CR LF

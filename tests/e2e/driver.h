@@ -48,6 +48,9 @@ public:
     // Waits for a shown window of the process titled "VELKO" alone (a message or input box)
     // other than `other`; its id, or empty.
     QString waitForBox(const QString& other = {}) const;
+    // Waits for a shown window of the process whose title matches the regular expression
+    // `title`, other than `other`; its id, or empty.
+    QString waitForWindow(const QString& title, const QString& other = {}) const;
     Child& process() { return process_; }
     QString windowId() const { return window_; }
 

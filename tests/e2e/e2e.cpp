@@ -41,6 +41,16 @@ void E2E::SetUp() {
 void E2E::TearDown() {
     app.reset();
     endProcessesMarked(runMark, tmp.path());
+    ownServer_.reset();
+}
+
+bool E2E::useOwnServer() {
+    ownServer_ = std::make_unique<XSession>();
+    QString error;
+    const bool started = ownServer_->start(&error);
+    EXPECT_TRUE(started) << error.toStdString();
+    env.insert(QStringLiteral("DISPLAY"), ownServer_->display());
+    return started;
 }
 
 bool E2E::startProgram(Velko& velko, const QString& program) {

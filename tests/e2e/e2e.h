@@ -23,6 +23,21 @@ inline void PrintTo(const QString& s, std::ostream* os) {
     *os << '"';
 }
 
+inline const QString startTitle =
+    QStringLiteral(" VELKO  Ver. 2.0     language:(en) English  pitch:50  speed:175");
+
+// The phrase command line as the synthesizer receives it: voice, pitch, then the text.
+inline Args phrase(const char* voice, const char* pitch, const QString& text) {
+    return {QStringLiteral("-v"), QString::fromUtf8(voice), QStringLiteral("-p"),
+            QString::fromUtf8(pitch), text};
+}
+// What the program says, in English and without waiting, as it ends and for each key typed
+// into the file-name box.
+inline Args englishEcho(const QString& text) {
+    return {QStringLiteral("-v"), QStringLiteral("en"), text};
+}
+inline const Args bye = englishEcho(QStringLiteral("Bye"));
+
 // The X server of this test program, or null with the reason in xSessionError().
 XSession* xSession();
 QString xSessionError();
@@ -34,6 +49,10 @@ protected:
     void SetUp() override;
     // Ends the program and everything it started.
     void TearDown() override;
+
+    // Moves this test to an X server of its own, started afresh: nothing owns the clipboard
+    // there and nothing another test started runs there. Call before starting the program.
+    bool useOwnServer();
 
     // Starts the program built with the stand-in synthesizer; every start of the stand-in
     // "speaks" for `speakMs` milliseconds.
@@ -51,4 +70,7 @@ protected:
     QTemporaryDir tmp;
     QProcessEnvironment env;
     std::unique_ptr<Velko> app;
+
+private:
+    std::unique_ptr<XSession> ownServer_;
 };

@@ -8,16 +8,6 @@
 #include <csignal>
 
 namespace {
-const QString startTitle =
-    QStringLiteral(" VELKO  Ver. 2.0     language:(en) English  pitch:50  speed:175");
-
-// The phrase command line as the synthesizer receives it: voice, pitch, then the text.
-Args phrase(const char* voice, const char* pitch, const QString& text) {
-    return {QStringLiteral("-v"), QString::fromUtf8(voice), QStringLiteral("-p"),
-            QString::fromUtf8(pitch), text};
-}
-const Args bye = {QStringLiteral("-v"), QStringLiteral("en"), QStringLiteral("Bye")};
-
 // How far a colour is from another, channel by channel.
 int distance(QRgb a, QRgb b) {
     return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),

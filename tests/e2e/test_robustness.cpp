@@ -1,0 +1,111 @@
+// The program under what the X server and the desktop do to it: an empty clipboard, a clipboard
+// manager, a window killed by the server, line breaks typed with Shift+Enter, the file dialog.
+#include "e2e.h"
+
+#include <QFile>
+
+TEST_F(E2E, PasteAndCtrlVWithNothingOnTheClipboardInsertNothingAndTheProgramGoesOn) {
+    // A fresh server: no client has ever owned the clipboard.
+    ASSERT_TRUE(useOwnServer());
+    ASSERT_TRUE(startVelko());
+    ASSERT_FALSE(selectionOwned(env, "CLIPBOARD"));
+    typeIntoText1(QStringLiteral("old text"));
+    app->click(place::pst);
+    // Paste emptied the box and left the caret in it; Ctrl+V there pastes nothing either.
+    app->type(QStringLiteral("Saluton."));
+    app->key({QStringLiteral("ctrl+v")});
+    app->type(QStringLiteral(" Bone."));
+    // Reading starts at the caret.
+    app->key({QStringLiteral("ctrl+Home")});
+    app->click(place::speak);
+    ASSERT_TRUE(waitForLog(2)) << (app->process().crashed() ? "the program crashed" : "");
+    EXPECT_EQ(log(), (QList<Args>{phrase("en", "50", QStringLiteral("Saluton.")),
+                                  phrase("en", "50", QStringLiteral("Bone."))}));
+    EXPECT_EQ(app->boxText(place::Text3), QStringLiteral(" 14"));
+    EXPECT_TRUE(app->process().running());
+    EXPECT_EQ(app->title(), startTitle);
+}
+
+TEST_F(E2E, TheClipboardRewrittenByPasteStaysWithTheClipboardManagerAfterExit) {
+    // The clipboard manager of the MATE settings daemon takes the freedesktop hand-over
+    // (CLIPBOARD_MANAGER, SAVE_TARGETS) and nothing else: what it keeps, the program handed it.
+    // Its other parts set up a desktop, so it gets a server of its own; it needs a session bus.
+    ASSERT_TRUE(useOwnServer());
+    QProcessEnvironment managerEnv = env;
+    managerEnv.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("memory"));
+    Child manager;
+    QString error;
+    ASSERT_TRUE(manager.start(QStringLiteral("dbus-run-session"),
+                              {QStringLiteral("--"), QStringLiteral("mate-settings-daemon")},
+                              managerEnv, &error))
+        << error.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return selectionOwned(env, "CLIPBOARD_MANAGER"); }))
+        << "no clipboard manager came up";
+
+    ASSERT_TRUE(startVelko());
+    ClipboardOwner other;
+    ASSERT_TRUE(other.own(env, QStringLiteral("ĉu ŝi venas?")));
+    app->click(place::pst);
+    const QString rewritten = QStringLiteral("cxu sxi venas?");
+    ASSERT_TRUE(waitUntil([&] { return clipboardText(env) == rewritten; }))
+        << clipboardText(env).toStdString();
+    app->click(place::Command1);
+    ASSERT_TRUE(app->process().waitForEnd(10000));
+    EXPECT_FALSE(app->process().crashed());
+    EXPECT_EQ(app->process().exitCode(), 0);
+    // The manager owns the clipboard once the program is gone.
+    EXPECT_TRUE(waitUntil([&] { return clipboardText(env) == rewritten; }, 5000))
+        << clipboardText(env).toStdString();
+    EXPECT_TRUE(waitForLog(1));
+    EXPECT_EQ(log(), QList<Args>{bye});
+}
+
+TEST_F(E2E, ASynthesizerEndsWithTheProgramWhenTheServerKillsTheWindow) {
+    // Every piece "speaks" for a minute.
+    ASSERT_TRUE(startVelko(60000));
+    typeIntoText1(QStringLiteral("One. Two."));
+    app->click(place::speak);
+    ASSERT_TRUE(waitForLog(1));
+    const QList<qint64> speaking = childrenOf(app->process().pid());
+    ASSERT_EQ(speaking.size(), 1);
+    const RunResult kill =
+        run(QStringLiteral("xkill"), {QStringLiteral("-id"), app->windowId()}, env);
+    ASSERT_TRUE(kill.ok()) << kill.err.constData();
+    ASSERT_TRUE(app->process().waitForEnd(10000));
+    EXPECT_TRUE(waitUntil([&] { return processEnded(speaking[0]); }, 10000))
+        << "the synthesizer goes on speaking";
+    EXPECT_EQ(log(), QList<Args>{phrase("en", "50", QStringLiteral("One."))});
+}
+
+TEST_F(E2E, ALineBreakTypedWithShiftEnterCountsAsTwoCharacters) {
+    ASSERT_TRUE(startVelko());
+    app->click(place::Text1);
+    app->type(QStringLiteral("ab"));
+    app->key({QStringLiteral("shift+Return")});
+    app->type(QStringLiteral("cd"));
+    // Reading starts at the caret.
+    app->key({QStringLiteral("ctrl+Home")});
+    app->click(place::speak);
+    ASSERT_TRUE(waitForLog(1));
+    EXPECT_EQ(app->boxText(place::Text3), QStringLiteral(" 6"));
+}
+
+TEST_F(E2E, ANameTypedIntoTheFileDialogThatDoesNotExistIsReportedWithItsPath) {
+    ASSERT_TRUE(startVelko());
+    app->click(place::Command5);
+    const QString dialog = app->waitForWindow(QStringLiteral("^Open$"));
+    ASSERT_FALSE(dialog.isEmpty()) << "no file dialog";
+    const QString path = tmp.filePath(QStringLiteral("nenio.txt"));
+    app->type(path, dialog);
+    app->key({QStringLiteral("Return")}, dialog);
+    const QString box = app->waitForBox();
+    ASSERT_FALSE(box.isEmpty()) << "no message box";
+    // A message box copies its title, text and buttons, each between lines of dashes.
+    const QStringList lines = app->copied(box).split(u'\n');
+    const qsizetype title = lines.indexOf(QStringLiteral("VELKO"));
+    ASSERT_GE(title, 0) << lines.join(u'|').toStdString();
+    ASSERT_GT(lines.size(), title + 2);
+    EXPECT_TRUE(lines[title + 2].startsWith(path + u':')) << lines[title + 2].toStdString();
+    app->key({QStringLiteral("Return")}, box);
+    EXPECT_TRUE(app->process().running());
+}
