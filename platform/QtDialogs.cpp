@@ -43,8 +43,10 @@ void QtDialogs::message(const QString& text) {
         return;
     }
     QMessageBox box(QMessageBox::NoIcon, programName, text, QMessageBox::Ok, parent_);
-    // A file's text or name is shown as it is: one that begins with a tag is not markup.
+    // A file's text or name is shown as it is: one that begins with a tag is not markup. It can
+    // be selected and copied, from the keyboard too (Tab reaches it).
     box.setTextFormat(Qt::PlainText);
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     box.exec();
 }
 

@@ -34,6 +34,7 @@ TEST(QtDialogs, AMessageShowsItsTextAsPlainText) {
                    auto* message = qobject_cast<QMessageBox*>(box);
                    ASSERT_NE(message, nullptr);
                    EXPECT_EQ(message->textFormat(), Qt::PlainText);
+                   EXPECT_TRUE(message->textInteractionFlags() & Qt::TextSelectableByKeyboard);
                    EXPECT_EQ(message->text(), text);
                    EXPECT_EQ(message->windowTitle(), QStringLiteral("VELKO"));
                });

@@ -100,12 +100,11 @@ TEST_F(E2E, ANameTypedIntoTheFileDialogThatDoesNotExistIsReportedWithItsPath) {
     app->key({QStringLiteral("Return")}, dialog);
     const QString box = app->waitForBox();
     ASSERT_FALSE(box.isEmpty()) << "no message box";
-    // A message box copies its title, text and buttons, each between lines of dashes.
-    const QStringList lines = app->copied(box).split(u'\n');
-    const qsizetype title = lines.indexOf(QStringLiteral("VELKO"));
-    ASSERT_GE(title, 0) << lines.join(u'|').toStdString();
-    ASSERT_GT(lines.size(), title + 2);
-    EXPECT_TRUE(lines[title + 2].startsWith(path + u':')) << lines[title + 2].toStdString();
+    // The text can be selected from the keyboard: Tab moves from OK to it.
+    app->key({QStringLiteral("Tab"), QStringLiteral("ctrl+a")}, box);
+    const QString text = app->copied(box);
+    EXPECT_TRUE(text.startsWith(path + u':')) << text.toStdString();
+    EXPECT_GT(text.size(), path.size() + 1) << "the reason is missing";
     app->key({QStringLiteral("Return")}, box);
     EXPECT_TRUE(app->process().running());
 }
