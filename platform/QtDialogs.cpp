@@ -44,7 +44,7 @@ void QtDialogs::message(const QString& text) {
     }
     QMessageBox box(QMessageBox::NoIcon, programName, text, QMessageBox::Ok, parent_);
     // A file's text or name is shown as it is: one that begins with a tag is not markup. It can
-    // be selected and copied, from the keyboard too (Tab reaches it).
+    // be selected and copied.
     box.setTextFormat(Qt::PlainText);
     box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     box.exec();
