@@ -105,7 +105,7 @@ TEST_F(E2E, ALineBreakTypedWithShiftEnterCountsAsTwoCharacters) {
     EXPECT_EQ(app->boxText(place::Text3), QStringLiteral(" 6"));
 }
 
-TEST_F(E2E, ANameTypedIntoTheFileDialogThatDoesNotExistIsReportedWithItsPath) {
+TEST_F(E2E, ANameTypedIntoTheFileDialogThatDoesNotExistIsReported) {
     ASSERT_TRUE(startVelko());
     app->click(place::Command5);
     const QString dialog = app->waitForWindow(QStringLiteral("^Open$"));
