@@ -105,7 +105,10 @@ int launch(const Launch& l, pid_t* pid) {
     Launch child = l;
     child.errorFd = report[1];
     child.mask = &old;
-    const pid_t forked = ::fork();
+    // vfork: the parent's memory is not copied, which a large text would make slow for every
+    // piece spoken; the child only makes system calls until the exec and touches nothing of
+    // the parent's but its own copy of the signal handlers.
+    const pid_t forked = ::vfork();
     if (forked == 0) runChild(child);
     const int forkError = forked < 0 ? errno : 0;
     ::pthread_sigmask(SIG_SETMASK, &old, nullptr);

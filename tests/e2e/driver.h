@@ -56,8 +56,9 @@ public:
 
     // --- the window ---
     QString title() const;
-    // Position and size of the window (its inside, without the frame), in screen pixels.
-    QRect geometry() const;
+    // Position and size of `window` (the main window when empty), its inside without the frame,
+    // in screen pixels.
+    QRect geometry(const QString& window = {}) const;
     // Height of the menu bar: what the window holds above the client area.
     int menuBarHeight() const;
     // A place of the client area in the window's coordinates.
@@ -66,7 +67,8 @@ public:
 
     // --- input ---
     void activate(const QString& window = {}) const;
-    void clickWindow(QPoint at, int button = 1) const;
+    // Clicks `clicks` times in a row at `at` of `window` (the main window when empty).
+    void clickWindow(QPoint at, int button = 1, const QString& window = {}, int clicks = 1) const;
     void click(QRect clientPlace) const { clickWindow(inWindow(clientPlace).center()); }
     // Keys (xdotool names, as "ctrl+Home", "alt+l", "Return") and text go to `window` (the main
     // window when empty) after it has been made the active window.
@@ -78,6 +80,8 @@ public:
     QString copied(const QString& window = {}) const;
     // The text of a box: select all in it and copy it.
     QString boxText(QRect clientPlace) const;
+    // The text of a message box: a triple click on its first line selects it, and it is copied.
+    QString messageText(const QString& box) const;
 
 private:
     QProcessEnvironment env_;

@@ -105,7 +105,7 @@ TEST_F(E2E, ALineBreakTypedWithShiftEnterCountsAsTwoCharacters) {
     EXPECT_EQ(app->boxText(place::Text3), QStringLiteral(" 6"));
 }
 
-TEST_F(E2E, ANameTypedIntoTheFileDialogThatDoesNotExistIsReported) {
+TEST_F(E2E, ANameTypedIntoTheFileDialogThatDoesNotExistIsReportedWithItsPath) {
     ASSERT_TRUE(startVelko());
     app->click(place::Command5);
     const QString dialog = app->waitForWindow(QStringLiteral("^Open$"));
@@ -116,6 +116,9 @@ TEST_F(E2E, ANameTypedIntoTheFileDialogThatDoesNotExistIsReported) {
     // The dialog takes the name, and the box that reports what opening it said follows.
     const QString box = app->waitForBox();
     ASSERT_FALSE(box.isEmpty()) << "no message box";
+    const QString text = app->messageText(box);
+    EXPECT_TRUE(text.startsWith(path + u':')) << text.toStdString();
+    EXPECT_GT(text.size(), path.size() + 1) << "the reason is missing";
     app->key({QStringLiteral("Return")}, box);
     EXPECT_TRUE(app->process().running());
 }
