@@ -113,8 +113,9 @@ int PlainTextView::selStart() const {
 }
 
 int PlainTextView::selLength() const {
+    // Counted from selStart, so that a selection made from the LF of a break reads back whole.
     const QTextCursor c = box_->textCursor();
-    return fromWidget(c.selectionEnd()) - fromWidget(c.selectionStart());
+    return c.hasSelection() ? fromWidget(c.selectionEnd()) - selStart() : 0;
 }
 
 void PlainTextView::setSelStart(int pos) {

@@ -81,7 +81,7 @@ TEST(PlainTextView, ACaretGivenAtTheLfOfALineBreakReadsBackAsGivenUntilTheCursor
     view.setSelStart(5);
     view.setSelLength(9);
     EXPECT_EQ(view.selStart(), 5);
-    EXPECT_EQ(view.selLength(), 8);
+    EXPECT_EQ(view.selLength(), 9);
     view.setSelStart(view.selStart());
     EXPECT_EQ(view.selStart(), 5);
     view.setSelLength(9);
