@@ -76,6 +76,11 @@ TEST_F(E2E, TheClipboardRewrittenByPasteStaysWithTheClipboardManagerAfterExit) {
 }
 
 TEST_F(E2E, ASynthesizerEndsWithTheProgramWhenTheServerKillsTheWindow) {
+    // Qt ends the program with exit() once its display is gone; a leak check at that exit would
+    // list what Qt's own libraries (D-Bus, fontconfig) still hold, which says nothing of VELKO.
+    if (env.contains(QStringLiteral("ASAN_OPTIONS")))
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+                   env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
     // Every piece "speaks" for a minute.
     ASSERT_TRUE(startVelko(60000));
     typeIntoText1(QStringLiteral("One. Two."));
@@ -102,7 +107,16 @@ TEST_F(E2E, ALineBreakTypedWithShiftEnterCountsAsTwoCharacters) {
     app->key({QStringLiteral("ctrl+Home")});
     app->click(place::speak);
     ASSERT_TRUE(waitForLog(1));
-    EXPECT_EQ(app->boxText(place::Text3), QStringLiteral(" 6"));
+    // The reading puts the focus back into the main box as it ends, which may come after the
+    // box is read: read again until the size box itself answered.
+    QString size;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            size = app->boxText(place::Text3);
+            return size.startsWith(u' ');
+        },
+        10000));
+    EXPECT_EQ(size, QStringLiteral(" 6"));
 }
 
 TEST_F(E2E, ANameTypedIntoTheFileDialogThatDoesNotExistIsReportedWithItsPath) {
