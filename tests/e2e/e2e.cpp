@@ -70,6 +70,12 @@ bool E2E::waitForLog(qsizetype n, int timeoutMs) const {
     return waitUntil([&] { return log().size() >= n; }, timeoutMs);
 }
 
+bool E2E::waitUntilSpoken(int timeoutMs) const {
+    // The echoes and "Bye" are started detached: they are never the program's children.
+    const qint64 pid = app->process().pid();
+    return waitUntil([&] { return childrenOf(pid).isEmpty(); }, timeoutMs);
+}
+
 void E2E::typeIntoText1(const QString& text) {
     app->click(place::Text1);
     app->type(text);

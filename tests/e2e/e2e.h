@@ -64,6 +64,9 @@ protected:
     QString logPath() const { return tmp.filePath(QStringLiteral("fake.log")); }
     // Waits until the log holds at least `n` entries.
     bool waitForLog(qsizetype n, int timeoutMs = 15000) const;
+    // Waits until no synthesizer the program waits for is left: the reading or Speak[File] has
+    // ended, and the focus has gone back where it puts it.
+    bool waitUntilSpoken(int timeoutMs = 15000) const;
     // Types `text` into Text1 and puts the caret at its start.
     void typeIntoText1(const QString& text);
 

@@ -125,6 +125,7 @@ TEST_F(E2E, SpeakScreenReadsTheUnitsInOrder) {
                                   phrase("en", "50", QStringLiteral("How are you?")),
                                   phrase("en", "50", QStringLiteral("Fine"))}));
     // The size box has the length of the text, the command box the options of the last phrase.
+    ASSERT_TRUE(waitUntilSpoken());
     EXPECT_EQ(app->boxText(place::Text3), QStringLiteral(" 30"));
     EXPECT_EQ(app->boxText(place::Text4), QStringLiteral(" -v en -p 50 \"Fine\""));
 }
@@ -193,6 +194,7 @@ TEST_F(E2E, PathTypedIntoTheFileNameBoxIsSpokenAndEnterLoadsTheFileForSpeakFile)
     ASSERT_TRUE(waitForLog(path.size() + 1));
     EXPECT_EQ(log().constLast(),
               (Args{QStringLiteral("-v"), QStringLiteral("en"), QStringLiteral("-f"), path}));
+    ASSERT_TRUE(waitUntilSpoken());
     EXPECT_EQ(app->boxText(place::Text4), QStringLiteral(" -v en -f ") + path);
 }
 

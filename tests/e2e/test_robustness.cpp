@@ -22,6 +22,7 @@ TEST_F(E2E, PasteAndCtrlVWithNothingOnTheClipboardInsertNothingAndTheProgramGoes
     ASSERT_TRUE(waitForLog(2)) << (app->process().crashed() ? "the program crashed" : "");
     EXPECT_EQ(log(), (QList<Args>{phrase("en", "50", QStringLiteral("Saluton.")),
                                   phrase("en", "50", QStringLiteral("Bone."))}));
+    ASSERT_TRUE(waitUntilSpoken());
     EXPECT_EQ(app->boxText(place::Text3), QStringLiteral(" 14"));
     EXPECT_TRUE(app->process().running());
     EXPECT_EQ(app->title(), startTitle);
@@ -106,17 +107,11 @@ TEST_F(E2E, ALineBreakTypedWithShiftEnterCountsAsTwoCharacters) {
     // Reading starts at the caret.
     app->key({QStringLiteral("ctrl+Home")});
     app->click(place::speak);
-    ASSERT_TRUE(waitForLog(1));
-    // The reading puts the focus back into the main box as it ends, which may come after the
-    // box is read: read again until the size box itself answered.
-    QString size;
-    EXPECT_TRUE(waitUntil(
-        [&] {
-            size = app->boxText(place::Text3);
-            return size.startsWith(u' ');
-        },
-        10000));
-    EXPECT_EQ(size, QStringLiteral(" 6"));
+    // The last piece holds "cd"; once it is spoken the reading is over.
+    ASSERT_TRUE(waitUntil(
+        [&] { return !log().isEmpty() && log().constLast().constLast().contains(u"cd"); }));
+    ASSERT_TRUE(waitUntilSpoken());
+    EXPECT_EQ(app->boxText(place::Text3), QStringLiteral(" 6"));
 }
 
 TEST_F(E2E, ANameTypedIntoTheFileDialogThatDoesNotExistIsReportedWithItsPath) {
