@@ -76,6 +76,20 @@ bool E2E::waitUntilSpoken(int timeoutMs) const {
     return waitUntil([&] { return childrenOf(pid).isEmpty(); }, timeoutMs);
 }
 
+QString E2E::writeFile(const QString& name, const QByteArray& bytes) const {
+    const QString path = tmp.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) return QString();
+    return path;
+}
+
+bool E2E::typeIntoFileNameBox(const QString& path) {
+    const qsizetype before = log().size();
+    app->click(place::Text2);
+    app->type(path);
+    return waitForLog(before + path.size());
+}
+
 void E2E::typeIntoText1(const QString& text) {
     app->click(place::Text1);
     app->type(text);

@@ -67,6 +67,10 @@ protected:
     // Waits until no synthesizer the program waits for is left: the reading or Speak[File] has
     // ended, and the focus has gone back where it puts it.
     bool waitUntilSpoken(int timeoutMs = 15000) const;
+    // Writes `bytes` to a file named `name` in the test's folder; its path, or empty on failure.
+    QString writeFile(const QString& name, const QByteArray& bytes) const;
+    // Types `path` into the file-name box and waits until every key has been echoed.
+    bool typeIntoFileNameBox(const QString& path);
     // Types `text` into Text1 and puts the caret at its start.
     void typeIntoText1(const QString& text);
 

@@ -166,16 +166,10 @@ TEST_F(E2E, PasteWritesEsperantoLettersAndCurlyQuotesInAscii) {
 
 TEST_F(E2E, PathTypedIntoTheFileNameBoxIsSpokenAndEnterLoadsTheFileForSpeakFile) {
     ASSERT_TRUE(startVelko());
-    const QString path = tmp.filePath(QStringLiteral("legu.txt"));
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("Unua linio.\r\nDua linio.\r\n");
-    }
-    app->click(place::Text2);
-    app->type(path);
+    const QString path = writeFile(QStringLiteral("legu.txt"), "Unua linio.\r\nDua linio.\r\n");
+    ASSERT_FALSE(path.isEmpty());
     // Every typed character is spoken by its name, in English.
-    ASSERT_TRUE(waitForLog(path.size()));
+    ASSERT_TRUE(typeIntoFileNameBox(path));
     const QList<Args> echoes = log();
     EXPECT_EQ(echoes.size(), path.size());
     const auto echo = [](const char* name) {

@@ -88,15 +88,9 @@ TEST_F(E2E, DeleteInTheFileNameBoxSpeaksNothing) {
 
 TEST_F(E2E, SpeakFileHandsANameWithAQuoteAndASpaceToTheSynthesizerAsOneArgument) {
     ASSERT_TRUE(startVelko());
-    const QString path = tmp.filePath(QStringLiteral("a\"b c.txt"));
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("Saluton.\r\n");
-    }
-    app->click(place::Text2);
-    app->type(path);
-    ASSERT_TRUE(waitForLog(path.size()));
+    const QString path = writeFile(QStringLiteral("a\"b c.txt"), "Saluton.\r\n");
+    ASSERT_FALSE(path.isEmpty());
+    ASSERT_TRUE(typeIntoFileNameBox(path));
     app->key({QStringLiteral("Return")});
     ASSERT_EQ(app->boxText(place::Text1), QStringLiteral("Saluton.\n"));
     app->click(place::flspeak);
