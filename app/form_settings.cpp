@@ -13,7 +13,10 @@
 bool velkoForm::Form_Load(const StartupConfig& config) {
     instance_ = std::make_unique<SingleInstance>(config.lockPath);
     if (!instance_->acquired()) {
-        dialogs_.message(QStringLiteral("running"));
+        // Another instance holds the lock, or the lock file itself failed (then the system says
+        // why: no instance may be running at all).
+        const QString error = instance_->error();
+        dialogs_.message(error.isEmpty() ? QStringLiteral("running") : error);
         dialogs_.endProgram(0);
         return false;
     }

@@ -108,7 +108,7 @@ void velkoForm::buildControls() {
         return e;
     };
 
-    mainText = new QPlainTextEdit(client);
+    mainText = new PasteSafeTextEdit(client);
     mainText->setGeometry(twips(120, 1560, 10335, 3975));
     mainText->setFont(face(century, 9.75));
     mainText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -1,20 +1,34 @@
 // The chunked file reader: chunks read one after another give back the file exactly, each ends
-// at the first CR past chunkCrAfter or at the end of the file; decoding keeps one character per
-// byte, leaves ASCII as it was and never lets a NUL through; the voice taken from a file name
-// is a part of that name.
+// at the first CR past chunkCrAfter or at the end of the file; decoding reads valid UTF-8 as Qt
+// does, anything else one character per byte with ASCII as it was, and never lets a NUL through;
+// the voice taken from a file name is a part of that name.
 #include "fuzz/fuzzcheck.h"
 #include "sources/chunkreader.h"
 #include "sources/cp1252.h"
 
+#include <QStringDecoder>
 #include <QTemporaryFile>
 
 namespace {
 void checkDecode(QByteArrayView bytes) {
     const QString text = decodeChunk(bytes);
+    FUZZ_CHECK(!text.contains(u'\0'));
+    if (bytes.isValidUtf8()) {
+        // Qt's own decoding (a mark at the start kept), with the letters, marks and NULs
+        // rewritten.
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+        QString expected = decoder(bytes);
+        const char16_t letters[] = u"ĈĜĤĴŜŬĉĝĥĵŝŭ";
+        const char bases[] = "CGHJSUcghjsu";
+        for (int i = 0; i < 12; ++i)
+            expected.replace(QChar(letters[i]), QString(QLatin1Char(bases[i])) + u'x');
+        expected.replace(QChar(0xFEFF), QStringLiteral("   ")).replace(QChar(0), u' ');
+        FUZZ_CHECK(text == expected);
+        return;
+    }
     FUZZ_CHECK(text.size() == bytes.size());
     for (qsizetype i = 0; i < bytes.size(); ++i) {
         const auto b = uint8_t(bytes[i]);
-        FUZZ_CHECK(text[i] != u'\0');
         if (b == 0) FUZZ_CHECK(text[i] == u' ');
         if (b > 0 && b < 128) FUZZ_CHECK(text[i] == QChar(char16_t(b)));
         // A byte above 127 is its own character, or part of a letter or a byte-order mark.

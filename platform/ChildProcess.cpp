@@ -8,8 +8,8 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -51,6 +51,82 @@ int memoryFile(const QByteArray& data) {
     return fd;
 }
 
+// Everything the child needs, made ready before the fork: between fork and exec the child only
+// makes system calls.
+struct Launch {
+    const char* path;
+    char* const* argv;
+    int inputFd;         // standard input, or -1 for /dev/null
+    bool endsWithParent; // SIGKILL when the parent ends
+    pid_t parent;
+    int errorFd;          // the exec failure's errno is written here
+    const sigset_t* mask; // the signal mask the program starts with
+};
+
+[[noreturn]] void runChild(const Launch& l) {
+    if (l.endsWithParent) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        // The parent may have ended before the request was made.
+        if (::getppid() != l.parent) ::_exit(127);
+    }
+    const int in = l.inputFd >= 0 ? l.inputFd : ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const int out = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    int err = 0;
+    if (in < 0 || out < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(out, 2) < 0)
+        err = errno;
+    // What was opened here is close-on-exec; only its copies on 0, 1 and 2 reach the program.
+    // A handler of this program must not run here once signals come through again.
+    for (int sig = 1; sig < NSIG; ++sig) {
+        struct sigaction sa {};
+        if (::sigaction(sig, nullptr, &sa) != 0 || sa.sa_handler == SIG_DFL ||
+            sa.sa_handler == SIG_IGN)
+            continue;
+        struct sigaction dfl {};
+        dfl.sa_handler = SIG_DFL;
+        ::sigaction(sig, &dfl, nullptr);
+    }
+    ::sigprocmask(SIG_SETMASK, l.mask, nullptr);
+    if (err == 0) {
+        ::execve(l.path, l.argv, environ);
+        err = errno;
+    }
+    [[maybe_unused]] auto n = ::write(l.errorFd, &err, sizeof err);
+    ::_exit(127);
+}
+
+// Starts the child and waits until it has run the program (or failed to): 0 or an errno value.
+int launch(const Launch& l, pid_t* pid) {
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) return errno;
+    // Signals wait until the child has put back the default handlers.
+    sigset_t all, old;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, &old);
+    Launch child = l;
+    child.errorFd = report[1];
+    child.mask = &old;
+    // vfork: the parent's memory is not copied, which a large text would make slow for every
+    // piece spoken; the child only makes system calls until the exec and touches nothing of
+    // the parent's but its own copy of the signal handlers.
+    const pid_t forked = ::vfork();
+    if (forked == 0) runChild(child);
+    const int forkError = forked < 0 ? errno : 0;
+    ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    ::close(report[1]);
+    int err = forkError;
+    if (forked > 0) {
+        ssize_t got;
+        do {
+            got = ::read(report[0], &err, sizeof err);
+        } while (got < 0 && errno == EINTR);
+        if (got != ssize_t(sizeof err)) err = 0; // the exec closed the pipe: the program runs
+        if (err != 0) ::waitpid(forked, nullptr, 0);
+    }
+    ::close(report[0]);
+    *pid = forked;
+    return err;
+}
+
 } // namespace
 
 ChildProcess::ChildProcess(QObject* parent) : QObject(parent) {}
@@ -85,18 +161,9 @@ bool ChildProcess::start(const QString& program, const QStringList& args, QStrin
             return false;
         }
     }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (inputFd >= 0)
-        posix_spawn_file_actions_adddup2(&actions, inputFd, 0);
-    else
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-
     pid_t pid = -1;
-    int rc = posix_spawn(&pid, path.constData(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const int rc = launch(
+        {path.constData(), argv.data(), inputFd, endsWithProgram_, ::getpid(), -1, nullptr}, &pid);
     if (inputFd >= 0) ::close(inputFd);
     if (rc != 0) {
         if (error) *error = errorText(rc);

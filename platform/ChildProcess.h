@@ -9,12 +9,18 @@ class QTimer;
 
 // One child process started directly from an argument list (never through a shell), with its
 // standard streams on /dev/null (or standard input fed from memory). Its end is signalled through
-// the event loop, so waiting for it costs no CPU.
+// the event loop, so waiting for it costs no CPU. By default it ends (SIGKILL) when this program
+// ends, however this program ends: a synthesizer must not go on speaking for a window that is
+// gone. Only startDetached makes a process that outlives the program.
 class ChildProcess : public QObject {
     Q_OBJECT
 public:
     explicit ChildProcess(QObject* parent = nullptr);
     ~ChildProcess() override;
+
+    // Whether the next start ends with this program (the default). The kernel ties the child to
+    // the thread that starts it, so start it from a thread that lives as long as the program.
+    void setEndsWithProgram(bool ends) { endsWithProgram_ = ends; }
 
     // Starts `program` with `args`. On failure returns false and puts the system's description of
     // the error into `error`. `input`, when not null, becomes the child's standard input.
@@ -34,6 +40,7 @@ signals:
 private:
     void reap();
 
+    bool endsWithProgram_ = true;
     pid_t pid_ = -1;
     int pidfd_ = -1;
     QSocketNotifier* notifier_ = nullptr;

@@ -1,6 +1,7 @@
 #include "platform/QtDialogs.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -42,6 +43,10 @@ void QtDialogs::message(const QString& text) {
         return;
     }
     QMessageBox box(QMessageBox::NoIcon, programName, text, QMessageBox::Ok, parent_);
+    // A file's text or name is shown as it is: one that begins with a tag is not markup. It can
+    // be selected and copied.
+    box.setTextFormat(Qt::PlainText);
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     box.exec();
 }
 
@@ -54,10 +59,14 @@ QString QtDialogs::input(const QString& prompt, const QString& title, const QStr
 
 std::optional<QString> QtDialogs::openFile(const QString& filterName, const QString& pattern) {
     QFileDialog dialog(parent_);
-    dialog.setFileMode(QFileDialog::ExistingFile);
+    // A name that does not exist is taken too: the caller reports what opening it says.
+    dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setOption(QFileDialog::ReadOnly, true);
-    dialog.setNameFilter(filterName + QStringLiteral(" (") + pattern + u')');
+    // A filter name that already ends with its pattern in brackets is shown as it is.
+    const QString bracketed = u'(' + pattern + u')';
+    dialog.setNameFilter(filterName.endsWith(bracketed) ? filterName
+                                                        : filterName + u' ' + bracketed);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return dialog.selectedFiles().constFirst();
 }
@@ -73,5 +82,11 @@ void QtDialogs::setBusyPointer(bool busy) {
 
 void QtDialogs::endProgram(int code) {
     std::fflush(nullptr);
+    // Qt hands a clipboard this program owns to the desktop's clipboard manager only while the
+    // application object is destroyed. The program ends right after, so nothing that called
+    // this (a nested event loop, a handler) ever resumes on the destroyed object.
+    if (QCoreApplication* app = QCoreApplication::instance();
+        qobject_cast<QGuiApplication*>(app) && QGuiApplication::clipboard()->ownsClipboard())
+        app->~QCoreApplication();
     std::_Exit(code);
 }

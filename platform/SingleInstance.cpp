@@ -3,14 +3,22 @@
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 SingleInstance::SingleInstance(const QString& lockPath) {
+    const auto failed = [this] { error_ = QString::fromLocal8Bit(std::strerror(errno)); };
     int fd = ::open(QFile::encodeName(lockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) return;
+    if (fd < 0) {
+        failed();
+        return;
+    }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        // Held by another instance is no error; anything else is.
+        if (errno != EWOULDBLOCK) failed();
         ::close(fd);
         return;
     }

@@ -1,7 +1,7 @@
 #include "platform/WidgetTextViews.h"
 
 #include <QLineEdit>
-#include <QPlainTextEdit>
+#include <QMimeData>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -12,30 +12,58 @@ namespace {
 // long paragraph (a text without line breaks) that costs far more at every selection change of
 // the reader than keeping the layout does in memory, so the layouts of long ones are kept.
 constexpr int keptLayoutLength = 4096;
+
+bool holdsAnything(const QMimeData* source) {
+    return source && !source->formats().isEmpty();
+}
 } // namespace
+
+bool PasteSafeTextEdit::canInsertFromMimeData(const QMimeData* source) const {
+    return holdsAnything(source) && QPlainTextEdit::canInsertFromMimeData(source);
+}
+
+void PasteSafeTextEdit::insertFromMimeData(const QMimeData* source) {
+    if (holdsAnything(source)) QPlainTextEdit::insertFromMimeData(source);
+}
 
 PlainTextView::PlainTextView(QPlainTextEdit* box) : box_(box) {
     QTextDocument* doc = box_->document();
-    QObject::connect(doc, &QTextDocument::contentsChanged, box_, [this] { dirty_ = true; });
+    // A caret placed by this view stands until the cursor moves or an edit moves the text under
+    // it; from then on the widget's cursor tells where the caret is.
+    QObject::connect(doc, &QTextDocument::contentsChanged, box_, [this] {
+        dirty_ = true;
+        caret_ = -1;
+    });
     QObject::connect(doc, &QTextDocument::contentsChange, box_, [doc](int from, int, int added) {
         for (QTextBlock b = doc->findBlock(from); b.isValid() && b.position() <= from + added;
              b = b.next())
             if (b.length() > keptLayoutLength) b.layout()->setCacheEnabled(true);
     });
+    const auto moved = [this] {
+        if (!placing_) caret_ = -1;
+    };
+    QObject::connect(box_, &QPlainTextEdit::cursorPositionChanged, box_, moved);
+    QObject::connect(box_, &QPlainTextEdit::selectionChanged, box_, moved);
 }
 
 PlainTextView::~PlainTextView() = default;
+
+namespace {
+bool isBreak(QChar c) {
+    return c == QChar::ParagraphSeparator || c == QChar::LineSeparator;
+}
+} // namespace
 
 void PlainTextView::refresh() const {
     if (!dirty_) return;
     const QString raw = box_->document()->toRawText();
     breaks_.clear();
     for (qsizetype i = 0; i < raw.size(); ++i)
-        if (raw[i] == QChar::ParagraphSeparator) breaks_.push_back(int(i));
+        if (isBreak(raw[i])) breaks_.push_back(int(i));
     text_ = QString(raw.size() + qsizetype(breaks_.size()), Qt::Uninitialized);
     QChar* out = text_.data();
     for (QChar c : raw) {
-        if (c == QChar::ParagraphSeparator) {
+        if (isBreak(c)) {
             *out++ = u'\r';
             *out++ = u'\n';
         } else {
@@ -81,35 +109,37 @@ int PlainTextView::toWidget(int pos) const {
     return pos - j;
 }
 
+void PlainTextView::place(int start, int end) {
+    QTextCursor c = box_->textCursor();
+    c.setPosition(toWidget(start));
+    if (end != start) c.setPosition(toWidget(end), QTextCursor::KeepAnchor);
+    placing_ = true;
+    box_->setTextCursor(c);
+    placing_ = false;
+    caret_ = start;
+}
+
 int PlainTextView::selStart() const {
+    if (caret_ >= 0 && caret_ <= int(length())) return caret_;
     return fromWidget(box_->textCursor().selectionStart());
 }
 
 int PlainTextView::selLength() const {
+    // Counted from selStart, so that a selection made from the LF of a break reads back whole.
     const QTextCursor c = box_->textCursor();
-    return fromWidget(c.selectionEnd()) - fromWidget(c.selectionStart());
+    return c.hasSelection() ? fromWidget(c.selectionEnd()) - selStart() : 0;
 }
 
 void PlainTextView::setSelStart(int pos) {
-    const int len = int(length());
-    caret_ = std::clamp(pos, 0, len);
-    QTextCursor c = box_->textCursor();
-    c.setPosition(toWidget(caret_));
-    box_->setTextCursor(c);
+    const int start = std::clamp(pos, 0, int(length()));
+    place(start, start);
 }
 
 void PlainTextView::setSelLength(int len) {
     // A selection that starts with the LF of a line break runs len characters from that LF, as
-    // long as the caret is still the one setSelStart placed.
-    const QTextCursor now = box_->textCursor();
-    const bool placed = caret_ >= 0 && caret_ <= int(length()) && !now.hasSelection() &&
-                        toWidget(caret_) == now.position();
-    const int start = placed ? caret_ : selStart();
-    const int end = std::clamp(start + std::max(len, 0), start, int(length()));
-    QTextCursor c = box_->textCursor();
-    c.setPosition(toWidget(start));
-    c.setPosition(toWidget(end), QTextCursor::KeepAnchor);
-    box_->setTextCursor(c);
+    // long as the cursor is still the one this view placed.
+    const int start = selStart();
+    place(start, std::clamp(start + std::max(len, 0), start, int(length())));
 }
 
 void PlainTextView::setFocus() {

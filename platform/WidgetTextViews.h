@@ -1,15 +1,30 @@
 #pragma once
 #include "platform/TextView.h"
 
+#include <QPlainTextEdit>
 #include <vector>
 
 class QLineEdit;
-class QPlainTextEdit;
+class QMimeData;
 
-// TextView over a multi-line box. The widget keeps each line break as one paragraph break; this
-// view reads every break back as CR LF and maps positions both ways. A position that falls
-// between a CR and its LF maps to the start of the next line. The text read back is kept until
-// the box changes, so reading it again costs nothing.
+// The main multi-line box. Qt 6.4's paste of mime data that holds no format at all (an empty
+// clipboard: nothing owns it) reads past the end of the format list and crashes; here data
+// without a format is refused and a paste of it inserts nothing.
+class PasteSafeTextEdit : public QPlainTextEdit {
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+
+protected:
+    bool canInsertFromMimeData(const QMimeData* source) const override;
+    void insertFromMimeData(const QMimeData* source) override;
+};
+
+// TextView over a multi-line box. The widget keeps each line break as one character, a paragraph
+// break or (typed with Shift+Enter) a line separator; this view reads every break back as CR LF
+// and maps positions both ways. A position that falls between a CR and its LF maps to the start
+// of the next line in the widget, but a caret placed there reads back where it was placed until
+// the widget's cursor moves. The text read back is kept until the box changes, so reading it
+// again costs nothing.
 class PlainTextView : public TextView {
 public:
     explicit PlainTextView(QPlainTextEdit* box);
@@ -29,14 +44,18 @@ public:
 
 private:
     void refresh() const;
+    // Selects from `start` to `end` (a caret when equal) and remembers `start` as the caret.
+    void place(int start, int end);
 
     QPlainTextEdit* box_;
     mutable bool dirty_ = true;
     mutable QString text_;
     mutable std::vector<int> breaks_; // widget positions of the paragraph breaks
-    // The position last given to setSelStart. Between a CR and its LF it is one less than what
-    // selStart reads back; a following setSelLength counts from it.
+    // The position last given to setSelStart (the start of the selection setSelLength last
+    // made). Between a CR and its LF it is one less than the widget shows; selStart reads it back
+    // and setSelLength counts from it until the widget's cursor moves or the text changes.
     int caret_ = -1;
+    bool placing_ = false; // the view itself is moving the widget's cursor
 };
 
 // TextView over a single-line box.

@@ -29,7 +29,10 @@ VELKO_RUN_PACKAGES=(build-essential cmake qt6-base-dev libgl-dev espeak-ng
 VELKO_TEST_PACKAGES=(googletest libgtest-dev xvfb xauth
                      # end-to-end: a window manager, input, clipboard, window properties and
                      # screenshots; a sound server to record real speech and sox to measure it
-                     openbox wmctrl xdotool xclip x11-utils imagemagick
+                     openbox wmctrl xdotool xclip x11-utils imagemagick libxcb1-dev
+                     # a clipboard manager that takes the clipboard a program hands over as it
+                     # ends, and the session bus it needs
+                     mate-settings-daemon dbus-daemon
                      pulseaudio pulseaudio-utils sox
                      # the accessibility test: a D-Bus session with the AT-SPI bus in it, read
                      # as a screen reader reads it

@@ -19,6 +19,20 @@ bool ChunkFile::open(const QString& path, QString* error) {
     return false;
 }
 
+namespace {
+// How many bytes at the end of `bytes` begin a UTF-8 sequence that they do not complete.
+qsizetype incompleteUtf8Tail(QByteArrayView bytes) {
+    const qsizetype n = bytes.size();
+    for (qsizetype back = 1; back <= std::min<qsizetype>(3, n); ++back) {
+        const uchar b = uchar(bytes[n - back]);
+        if ((b & 0xC0) == 0x80) continue; // a continuation byte: look further back
+        const qsizetype length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+        return length > back ? back : 0;
+    }
+    return 0;
+}
+} // namespace
+
 ChunkFile::Chunk ChunkFile::readChunk(qint64 limit) {
     Chunk chunk;
     if (!file_.isOpen()) return chunk;
@@ -52,20 +66,19 @@ ChunkFile::Chunk ChunkFile::readChunk(qint64 limit) {
         want = std::min(limit, block);
         block = std::min(block * 2, largestBlock);
     }
-    // A chunk cut by the limit while more of the file follows must not split a letter or a
-    // byte-order mark between two chunks: the bytes that begin one are left to the next chunk.
+    // A chunk cut by the limit while more of the file follows ends after its last LF, or else
+    // its last space, so that no word is split between two chunks. Without either it keeps the
+    // limit, but never splits a UTF-8 sequence (a letter, a byte-order mark): the bytes that
+    // begin one are left to the next chunk.
     if (limit == 0 && !file_.atEnd()) {
         chunk.cutByLimit = true;
         const qsizetype n = chunk.bytes.size();
-        const auto at = [&](qsizetype back) { return uchar(chunk.bytes[n - back]); };
-        qsizetype keep = 0;
-        if (n >= 1 && (at(1) == 0xC4 || at(1) == 0xC5 || at(1) == 0xEF))
-            keep = 1;
-        else if (n >= 2 && at(2) == 0xEF && at(1) == 0xBB)
-            keep = 2;
-        if (keep > 0 && keep < n) {
-            chunk.bytes.truncate(n - keep);
-            if (!file_.seek(file_.pos() - keep)) chunk.failed = true;
+        qsizetype end = chunk.bytes.lastIndexOf('\n') + 1;
+        if (end == 0) end = chunk.bytes.lastIndexOf(' ') + 1;
+        if (end == 0) end = n - incompleteUtf8Tail(chunk.bytes);
+        if (end > 0 && end < n) {
+            chunk.bytes.truncate(end);
+            if (!file_.seek(file_.pos() - (n - end))) chunk.failed = true;
         }
     }
     return chunk;
@@ -92,6 +105,8 @@ char letterBase(uchar lead, uchar trail) {
 
 QString decodeChunk(QByteArrayView bytes) {
     const qsizetype n = bytes.size();
+    const bool utf8 = bytes.isValidUtf8();
+    // Neither decoding makes more UTF-16 units than there are bytes.
     QString text(n, Qt::Uninitialized);
     QChar* out = text.data();
     const auto at = [&](qsizetype i) { return uchar(bytes[i]); };
@@ -113,9 +128,25 @@ QString decodeChunk(QByteArrayView bytes) {
             i += 3;
             continue;
         }
+        if (utf8 && b >= 0x80) {
+            // A valid sequence: its lead byte tells its length, each further byte 6 bits.
+            const int length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+            char32_t code = b & (0x7F >> length);
+            for (int k = 1; k < length; ++k)
+                code = (code << 6) | (at(i + k) & 0x3F);
+            if (QChar::requiresSurrogates(code)) {
+                *out++ = QChar(QChar::highSurrogate(code));
+                *out++ = QChar(QChar::lowSurrogate(code));
+            } else {
+                *out++ = QChar(char16_t(code));
+            }
+            i += length;
+            continue;
+        }
         *out++ = b == 0 ? QChar(u' ') : cp1252Char(b);
         ++i;
     }
+    text.truncate(out - text.constData());
     return text;
 }
 

@@ -30,7 +30,9 @@ public:
     };
     // Reads the next chunk from the current position: up to and including the first CR at a
     // chunk position above chunkCrAfter, or else `limit` bytes or the rest of the file, whichever
-    // ends first. The file is left positioned right after the chunk. Nothing is read when the
+    // ends first. A chunk that `limit` cuts short of the file's end is taken back to just after
+    // its last LF, or else its last space, or else to the start of a UTF-8 sequence the limit
+    // would split. The file is left positioned right after the chunk. Nothing is read when the
     // file is closed.
     Chunk readChunk(qint64 limit);
 
@@ -39,8 +41,9 @@ private:
 };
 
 // The text of a chunk: each UTF-8 Esperanto letter with a diacritic becomes its base letter and
-// "x", every EF BB BF (byte-order mark) three spaces, a NUL byte a space, and every other byte
-// the Windows-1252 character of that byte alone.
+// "x", every EF BB BF (byte-order mark) three spaces and a NUL byte a space. The rest is read as
+// UTF-8 when the whole chunk is valid UTF-8 (chunks never split a sequence), and otherwise each
+// byte alone as its Windows-1252 character.
 QString decodeChunk(QByteArrayView bytes);
 
 // The voice code a file name asks for: what follows its last "_" (not counting one in first

@@ -37,15 +37,14 @@ TEST(DecodeChunk, RewritesLettersMarksAndNuls) {
         // A lead byte without a byte of its own row stays one character.
         {"\xC4", u"\u00C4"_s},
         {"a\xC4", u"a\u00C4"_s},
-        {"\xC4\xAD", u"\u00C4\u00AD"_s},
-        {"\xC5\x88", u"\u00C5\u02C6"_s},
+        {"\xC4\xAD\xFF", u"\u00C4\u00AD\u00FF"_s},
+        {"\xC5\x88\x80", u"\u00C5\u02C6\u20AC"_s},
         {"\xC4\xC4\x88", u"\u00C4Cx"_s},
-        // Other UTF-8 passes through a byte at a time.
-        {"\xC3\xA9", u"\u00C3\u00A9"_s},
         // Byte-order marks at the start and inside; a cut-off mark at the end is not one.
         {"\xEF\xBB\xBFok", u"   ok"_s},
         {"a\xEF\xBB\xBF\x62", u"a   b"_s},
         {"a\xEF\xBB", u"a\u00EF\u00BB"_s},
+        {"\xEF\xBB\xBF\xE9", u"   \u00E9"_s},
         {QByteArray("a\0b\0", 4), u"a b "_s},
         // Windows-1252, with the undefined bytes as the code point of the same number.
         {"\x80\x81\x8D\x9F\xE9\xFF", u"\u20AC\u0081\u008D\u0178\u00E9\u00FF"_s},
@@ -54,6 +53,39 @@ TEST(DecodeChunk, RewritesLettersMarksAndNuls) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(decodeChunk(c.bytes), c.text) << c.bytes.toHex(' ').constData();
+}
+
+TEST(DecodeChunk, ReadsValidUtf8AsUtf8AndAnythingElseAsWindows1252) {
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        QString text;
+    } cases[] = {
+        {"accents",
+         "caf\xC3\xA9 na\xC3\xAFve \xC3\x9C"
+         "ber",
+         u"café naïve Über"_s},
+        {"letters outside Esperanto",
+         "\xC4\xAD \xC5\x88 \xC5\x81\xC3\xB3"
+         "d\xC5\xBA",
+         u"ĭ ň Łódź"_s},
+        {"Esperanto letters among other accents",
+         "\xC4\x89u caf\xC3\xA9? \xC4\x88"
+         "e\xC5\xAD \xC5\x9C\xC3\xA9",
+         u"cxu café? Cxeux Sxé"_s},
+        {"three-byte characters", "\xE2\x82\xAC 5 \xE2\x80\x9Cok\xE2\x80\x9D", u"€ 5 “ok”"_s},
+        {"a character beyond 16 bits takes two units", "a\xF0\x9F\x98\x80", u"a\U0001F600"_s},
+        {"marks, NULs and line ends", QByteArray("\xEF\xBB\xBF\xC3\xA9\0\r\n\xEF\xBB\xBFx", 12),
+         u"   é \r\n   x"_s},
+        {"UTF-8 with one stray byte is Windows-1252", "caf\xC3\xA9 \xE9t\xC3\xA9 \xC4\x89",
+         u"cafÃ© étÃ© cx"_s},
+        {"a sequence cut short at the end", "caf\xC3", u"cafÃ"_s},
+        {"an overlong encoding", "\xC0\xAF", u"À¯"_s},
+        {"a surrogate encoded alone", "\xED\xA0\x80", u"í\u00A0€"_s},
+        {"Windows-1252 quotes", "\x93ok\x94 \xE9", u"“ok” é"_s},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(decodeChunk(c.bytes), c.text) << c.what;
 }
 
 TEST(VoiceFromName, TakesTheTextBetweenLastUnderscoreAndExtension) {
@@ -151,6 +183,11 @@ TEST(ChunkFile, AChunkCutByTheLimitLeavesASplitLetterOrMarkToTheNext) {
          "b",
          3, 1},
         {"lead byte as the last byte of the file", "ab\xC4", 3, 3},
+        {"two-byte letter of another language", "ab\xC3\xA9", 3, 2},
+        {"three-byte character after one byte", "ab\xE2\x82\xAC", 3, 2},
+        {"three-byte character after two bytes", "ab\xE2\x82\xAC", 4, 2},
+        {"four-byte character after three bytes", "ab\xF0\x9F\x98\x80", 5, 2},
+        {"four-byte character just inside", "ab\xF0\x9F\x98\x80z", 6, 6},
     };
     for (const Case& c : cases) {
         ChunkFile f;
@@ -163,6 +200,66 @@ TEST(ChunkFile, AChunkCutByTheLimitLeavesASplitLetterOrMarkToTheNext) {
         EXPECT_EQ(decodeChunk(first.bytes) + decodeChunk(rest.bytes), decodeChunk(c.bytes))
             << c.what;
     }
+}
+
+TEST(ChunkFile, AChunkCutByTheLimitEndsAfterItsLastLineFeedOrElseItsLastSpace) {
+    QTemporaryDir dir;
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        qint64 limit;
+        QByteArray chunk;
+    } cases[] = {
+        {"line feeds", "Saluton\nmia amiko\nkiel vi", 24, "Saluton\nmia amiko\n"},
+        {"a line feed before the last space", "Saluton\nmia amiko", 14, "Saluton\n"},
+        {"spaces only", "Saluton mia amiko", 10, "Saluton "},
+        {"the cut right after a line feed", "Saluton\nmia", 8, "Saluton\n"},
+        {"no break before the cut", "Saluton mia", 7, "Saluton"},
+        {"a break only at the start", "\nSaluton", 4, "\n"},
+        {"UTF-8 words",
+         "\xC4\x89u vi \xC5\x9D"
+         "ati\xC4\x89"
+         "as",
+         11, "\xC4\x89u vi "},
+    };
+    for (const Case& c : cases) {
+        ChunkFile f;
+        ASSERT_TRUE(f.open(writeFile(dir, u"f.txt"_s, c.bytes), nullptr));
+        const ChunkFile::Chunk first = f.readChunk(c.limit);
+        EXPECT_EQ(first.bytes, c.chunk) << c.what;
+        EXPECT_TRUE(first.cutByLimit) << c.what;
+        EXPECT_EQ(f.file().pos(), c.chunk.size()) << c.what;
+        const ChunkFile::Chunk rest = f.readChunk(c.bytes.size());
+        EXPECT_EQ(first.bytes + rest.bytes, c.bytes) << c.what;
+    }
+}
+
+TEST(ChunkFile, AFileWithLineFeedsOnlyIsCutAtLinesAtTheMegabyte) {
+    QTemporaryDir dir;
+    const QByteArray line = "Saluton, mia kara amiko! \xC4\x88u vi fartas bone?\n";
+    const QByteArray bytes = line.repeated(int(3 * chunkMaxBytes / line.size()));
+    ChunkFile f;
+    ASSERT_TRUE(f.open(writeFile(dir, u"lf.txt"_s, bytes), nullptr));
+    qint64 left = f.size();
+    QByteArray joined;
+    int chunks = 0;
+    while (left > 0) {
+        const ChunkFile::Chunk c = f.readChunk(std::min(left, chunkMaxBytes));
+        ASSERT_FALSE(c.failed);
+        ASSERT_FALSE(c.bytes.isEmpty());
+        ++chunks;
+        // Every chunk is whole lines: it decodes to whole words and letters.
+        EXPECT_TRUE(c.bytes.endsWith('\n')) << chunks;
+        EXPECT_LE(c.bytes.size(), chunkMaxBytes);
+        if (c.cutByLimit) {
+            EXPECT_GT(c.bytes.size(), chunkMaxBytes - line.size());
+        }
+        EXPECT_TRUE(decodeChunk(c.bytes).startsWith(u"Saluton, mia kara amiko! Cxu"_s)) << chunks;
+        joined += c.bytes;
+        left -= c.bytes.size();
+    }
+    EXPECT_EQ(chunks, 4);
+    EXPECT_EQ(joined, bytes);
 }
 
 TEST(ChunkFile, SuccessiveChunksCoverTheFileAndEndAtLines) {

@@ -77,18 +77,25 @@ bool Velko::launch(const QString& program, QString* error) {
     return process_.start(program, {}, env_, error);
 }
 
-QStringList Velko::shownBoxes() const {
+QStringList Velko::shownWindows(const QString& title) const {
     return xdotool(env_, {QStringLiteral("search"), QStringLiteral("--all"),
                           QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                          QString::number(process_.pid()), QStringLiteral("--name"),
-                          QStringLiteral("^VELKO$")})
+                          QString::number(process_.pid()), QStringLiteral("--name"), title})
         .split(u'\n', Qt::SkipEmptyParts);
 }
 
+QStringList Velko::shownBoxes() const {
+    return shownWindows(QStringLiteral("^VELKO$"));
+}
+
 QString Velko::waitForBox(const QString& other) const {
+    return waitForWindow(QStringLiteral("^VELKO$"), other);
+}
+
+QString Velko::waitForWindow(const QString& title, const QString& other) const {
     QString box;
     waitUntil([&] {
-        for (const QString& id : shownBoxes())
+        for (const QString& id : shownWindows(title))
             if (id != other) box = id;
         return !box.isEmpty() || !process_.running();
     });
@@ -120,9 +127,10 @@ QString Velko::title() const {
     return xdotool(env_, {QStringLiteral("getwindowname"), window_});
 }
 
-QRect Velko::geometry() const {
+QRect Velko::geometry(const QString& window) const {
     const QString shell =
-        xdotool(env_, {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window_});
+        xdotool(env_, {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"),
+                       window.isEmpty() ? window_ : window});
     QRect r;
     for (const QString& line : shell.split(u'\n')) {
         const QString name = line.section(u'=', 0, 0);
@@ -154,11 +162,13 @@ void Velko::activate(const QString& window) const {
         env_);
 }
 
-void Velko::clickWindow(QPoint at, int button) const {
+void Velko::clickWindow(QPoint at, int button, const QString& window, int clicks) const {
     run(xdotoolProgram,
         // No --sync: it waits for a motion, and there is none when the pointer is there already.
-        {QStringLiteral("mousemove"), QStringLiteral("--window"), window_, QString::number(at.x()),
-         QString::number(at.y()), QStringLiteral("click"), QString::number(button)},
+        {QStringLiteral("mousemove"), QStringLiteral("--window"),
+         window.isEmpty() ? window_ : window, QString::number(at.x()), QString::number(at.y()),
+         QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(clicks),
+         QStringLiteral("--delay"), QStringLiteral("80"), QString::number(button)},
         env_);
 }
 
@@ -181,6 +191,13 @@ QString Velko::boxText(QRect clientPlace) const {
     click(clientPlace);
     key({QStringLiteral("ctrl+a")});
     return copied();
+}
+
+QString Velko::messageText(const QString& box) const {
+    // The text stands at the top of the box, above the buttons, and spans the middle.
+    activate(box);
+    clickWindow(QPoint(geometry(box).width() / 2, 16), 1, box, 3);
+    return copied(box);
 }
 
 QString Velko::copied(const QString& window) const {

@@ -50,13 +50,19 @@ public:
     QString waitForBox(const QString& other = {}) const;
     // The shown windows of the process titled "VELKO" alone, now.
     QStringList shownBoxes() const;
+    // Waits for a shown window of the process whose title matches the regular expression
+    // `title`, other than `other`; its id, or empty.
+    QString waitForWindow(const QString& title, const QString& other = {}) const;
+    // The shown windows of the process whose title matches the regular expression `title`, now.
+    QStringList shownWindows(const QString& title) const;
     Child& process() { return process_; }
     QString windowId() const { return window_; }
 
     // --- the window ---
     QString title() const;
-    // Position and size of the window (its inside, without the frame), in screen pixels.
-    QRect geometry() const;
+    // Position and size of `window` (the main window when empty), its inside without the frame,
+    // in screen pixels.
+    QRect geometry(const QString& window = {}) const;
     // Height of the menu bar: what the window holds above the client area.
     int menuBarHeight() const;
     // A place of the client area in the window's coordinates.
@@ -65,7 +71,8 @@ public:
 
     // --- input ---
     void activate(const QString& window = {}) const;
-    void clickWindow(QPoint at, int button = 1) const;
+    // Clicks `clicks` times in a row at `at` of `window` (the main window when empty).
+    void clickWindow(QPoint at, int button = 1, const QString& window = {}, int clicks = 1) const;
     void click(QRect clientPlace) const { clickWindow(inWindow(clientPlace).center()); }
     // Keys (xdotool names, as "ctrl+Home", "alt+l", "Return") and text go to `window` (the main
     // window when empty) after it has been made the active window.
@@ -77,6 +84,8 @@ public:
     QString copied(const QString& window = {}) const;
     // The text of a box: select all in it and copy it.
     QString boxText(QRect clientPlace) const;
+    // The text of a message box: a triple click on its first line selects it, and it is copied.
+    QString messageText(const QString& box) const;
 
 private:
     QProcessEnvironment env_;

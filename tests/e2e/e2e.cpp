@@ -41,6 +41,16 @@ void E2E::SetUp() {
 void E2E::TearDown() {
     app.reset();
     endProcessesMarked(runMark, tmp.path());
+    ownServer_.reset();
+}
+
+bool E2E::useOwnServer() {
+    ownServer_ = std::make_unique<XSession>();
+    QString error;
+    const bool started = ownServer_->start(&error);
+    EXPECT_TRUE(started) << error.toStdString();
+    env.insert(QStringLiteral("DISPLAY"), ownServer_->display());
+    return started;
 }
 
 bool E2E::startProgram(Velko& velko, const QString& program) {
@@ -58,6 +68,26 @@ bool E2E::startVelko(int speakMs) {
 
 bool E2E::waitForLog(qsizetype n, int timeoutMs) const {
     return waitUntil([&] { return log().size() >= n; }, timeoutMs);
+}
+
+bool E2E::waitUntilSpoken(int timeoutMs) const {
+    // The echoes and "Bye" are started detached: they are never the program's children.
+    const qint64 pid = app->process().pid();
+    return waitUntil([&] { return childrenOf(pid).isEmpty(); }, timeoutMs);
+}
+
+QString E2E::writeFile(const QString& name, const QByteArray& bytes) const {
+    const QString path = tmp.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) return QString();
+    return path;
+}
+
+bool E2E::typeIntoFileNameBox(const QString& path) {
+    const qsizetype before = log().size();
+    app->click(place::Text2);
+    app->type(path);
+    return waitForLog(before + path.size());
 }
 
 void E2E::typeIntoText1(const QString& text) {

@@ -7,8 +7,11 @@
 #include <QThread>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 #include <utility>
+#include <xcb/xcb.h>
 
 RunResult run(const QString& program, const QStringList& args, const QProcessEnvironment& env,
               const QByteArray& input, int timeoutMs) {
@@ -170,6 +173,30 @@ void endProcessesMarked(const QString& variable, const QString& value) {
             ::kill(pid, sig);
         if (waitUntil([&] { return marked(entry).isEmpty(); }, 3000)) return;
     }
+}
+
+bool selectionOwned(const QProcessEnvironment& env, const char* selection) {
+    const QByteArray display = env.value(QStringLiteral("DISPLAY")).toLocal8Bit();
+    xcb_connection_t* x = xcb_connect(display.constData(), nullptr);
+    bool owned = false;
+    if (!xcb_connection_has_error(x)) {
+        const xcb_intern_atom_cookie_t name =
+            xcb_intern_atom(x, 1, uint16_t(std::strlen(selection)), selection);
+        if (xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(x, name, nullptr)) {
+            // An atom no client has made yet names no selection anyone owns.
+            if (atom->atom != XCB_ATOM_NONE) {
+                const xcb_get_selection_owner_cookie_t ask = xcb_get_selection_owner(x, atom->atom);
+                if (xcb_get_selection_owner_reply_t* owner =
+                        xcb_get_selection_owner_reply(x, ask, nullptr)) {
+                    owned = owner->owner != XCB_NONE;
+                    std::free(owner);
+                }
+            }
+            std::free(atom);
+        }
+    }
+    xcb_disconnect(x);
+    return owned;
 }
 
 bool XSession::start(QString* error, QSize screen) {

@@ -72,6 +72,9 @@ bool processEnded(qint64 pid);
 // and the ones they started in turn, detached ones included): SIGTERM, then SIGKILL.
 void endProcessesMarked(const QString& variable, const QString& value);
 
+// Whether some client owns the X selection named `selection` on the display of `env`.
+bool selectionOwned(const QProcessEnvironment& env, const char* selection);
+
 // An X server (Xvfb on a display number it picks itself) with the openbox window manager. Both
 // end with the session.
 class XSession {

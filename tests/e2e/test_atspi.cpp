@@ -4,8 +4,6 @@
 #include "e2e.h"
 
 namespace {
-const QString startTitle =
-    QStringLiteral(" VELKO  Ver. 2.0     language:(en) English  pitch:50  speed:175");
 const QString mainTextName = QStringLiteral("Text to read");
 
 // A control as AT-SPI names it.

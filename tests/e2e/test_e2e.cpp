@@ -8,11 +8,6 @@
 #include <csignal>
 
 namespace {
-const QString startTitle =
-    QStringLiteral(" VELKO  Ver. 2.0     language:(en) English  pitch:50  speed:175");
-
-const Args bye = {QStringLiteral("-v"), QStringLiteral("en"), QStringLiteral("Bye")};
-
 // How far a colour is from another, channel by channel.
 int distance(QRgb a, QRgb b) {
     return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
@@ -130,6 +125,7 @@ TEST_F(E2E, SpeakScreenReadsTheUnitsInOrder) {
                                   phrase("en", "50", QStringLiteral("How are you?")),
                                   phrase("en", "50", QStringLiteral("Fine"))}));
     // The size box has the length of the text, the command box the options of the last phrase.
+    ASSERT_TRUE(waitUntilSpoken());
     EXPECT_EQ(app->boxText(place::Text3), QStringLiteral(" 30"));
     EXPECT_EQ(app->boxText(place::Text4), QStringLiteral(" -v en -p 50 \"Fine\""));
 }
@@ -170,16 +166,10 @@ TEST_F(E2E, PasteWritesEsperantoLettersAndCurlyQuotesInAscii) {
 
 TEST_F(E2E, PathTypedIntoTheFileNameBoxIsSpokenAndEnterLoadsTheFileForSpeakFile) {
     ASSERT_TRUE(startVelko());
-    const QString path = tmp.filePath(QStringLiteral("legu.txt"));
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("Unua linio.\r\nDua linio.\r\n");
-    }
-    app->click(place::Text2);
-    app->type(path);
+    const QString path = writeFile(QStringLiteral("legu.txt"), "Unua linio.\r\nDua linio.\r\n");
+    ASSERT_FALSE(path.isEmpty());
     // Every typed character is spoken by its name, in English.
-    ASSERT_TRUE(waitForLog(path.size()));
+    ASSERT_TRUE(typeIntoFileNameBox(path));
     const QList<Args> echoes = log();
     EXPECT_EQ(echoes.size(), path.size());
     const auto echo = [](const char* name) {
@@ -198,6 +188,7 @@ TEST_F(E2E, PathTypedIntoTheFileNameBoxIsSpokenAndEnterLoadsTheFileForSpeakFile)
     ASSERT_TRUE(waitForLog(path.size() + 1));
     EXPECT_EQ(log().constLast(),
               (Args{QStringLiteral("-v"), QStringLiteral("en"), QStringLiteral("-f"), path}));
+    ASSERT_TRUE(waitUntilSpoken());
     EXPECT_EQ(app->boxText(place::Text4), QStringLiteral(" -v en -f ") + path);
 }
 

@@ -1,4 +1,5 @@
-// The real program driven from the keyboard alone, and started on a screen too small for it.
+// The real program driven from the keyboard alone (the order Tab visits the controls in, the
+// shortcuts, Enter on buttons), and started on a screen too small for it.
 #include "e2e.h"
 
 namespace {
@@ -103,4 +104,72 @@ TEST_F(E2E, AtAScaleOfTwoTheWindowStartsWithItsTopLeftOnTheScreen) {
     app->clickWindow(QPoint(20, menuBar / 2));
     ASSERT_TRUE(app->process().waitForEnd(10000));
     EXPECT_EQ(app->process().exitCode(), 0);
+}
+
+class TabOrder : public E2E {
+protected:
+    // Puts the focus into the main text box, the caret at its start (where reading starts), and
+    // presses Tab `presses` times.
+    void tabFromText1(int presses) {
+        app->click(place::Text1);
+        app->key(QStringList{QStringLiteral("ctrl+Home")} +
+                 QStringList(presses, QStringLiteral("Tab")));
+    }
+    // Types `text` where the focus is, and waits until the box at `place` shows it.
+    bool typedShowsIn(const QString& text, QRect place) {
+        app->type(text);
+        return waitUntil([&] { return app->boxText(place).contains(text); }, 5000);
+    }
+};
+
+TEST_F(TabOrder, TabVisitsTheControlsInTheLayoutsOrderBarsIncluded) {
+    ASSERT_TRUE(startVelko());
+    ClipboardOwner other;
+    ASSERT_TRUE(other.own(env, QStringLiteral("gluo")));
+    // main text, Paste, Speak[Screen], File, file-name box, Speak[File], Pause, Exit, size box,
+    // command box, pitch bar, speed bar, Next, bytes-left box.
+    tabFromText1(1);
+    app->key({QStringLiteral("space")});
+    EXPECT_TRUE(
+        waitUntil([&] { return app->boxText(place::Text1) == QStringLiteral("gluo"); }, 5000))
+        << "Paste";
+
+    tabFromText1(2);
+    app->key({QStringLiteral("space")});
+    EXPECT_TRUE(waitForLog(1)) << "Speak[Screen]";
+    EXPECT_EQ(log().value(0), phrase("en", "50", QStringLiteral("gluo")));
+
+    tabFromText1(3);
+    app->key({QStringLiteral("space")});
+    const QString dialog = app->waitForWindow(QStringLiteral("^Open$"));
+    EXPECT_FALSE(dialog.isEmpty()) << "File";
+    if (!dialog.isEmpty()) app->key({QStringLiteral("Escape")}, dialog);
+
+    tabFromText1(4);
+    app->type(QStringLiteral("q"));
+    EXPECT_TRUE(waitForLog(2)) << "file-name box";
+    EXPECT_EQ(log().value(1), englishEcho(QStringLiteral("q")));
+
+    tabFromText1(8);
+    EXPECT_TRUE(typedShowsIn(QStringLiteral("77"), place::Text3)) << "size box";
+    tabFromText1(9);
+    EXPECT_TRUE(typedShowsIn(QStringLiteral("zz"), place::Text4)) << "command box";
+
+    tabFromText1(10);
+    app->key({QStringLiteral("Right")});
+    EXPECT_TRUE(waitUntil([&] { return app->title().contains(QStringLiteral("pitch: 51")); }, 5000))
+        << "pitch bar: " << app->title().toStdString();
+    tabFromText1(11);
+    app->key({QStringLiteral("Right")});
+    EXPECT_TRUE(
+        waitUntil([&] { return app->title().contains(QStringLiteral("speed: 176")); }, 5000))
+        << "speed bar: " << app->title().toStdString();
+
+    tabFromText1(13);
+    EXPECT_TRUE(typedShowsIn(QStringLiteral("55"), place::Text5)) << "bytes-left box";
+
+    // Exit last: it ends the program.
+    tabFromText1(7);
+    app->key({QStringLiteral("space")});
+    EXPECT_TRUE(app->process().waitForEnd(10000)) << "Exit";
 }

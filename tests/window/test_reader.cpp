@@ -330,3 +330,31 @@ TEST_F(ReaderTest, HugeTextWithoutTerminatorIsOneUnitHandedOverWhole) {
     EXPECT_TRUE(dialogs.messages.isEmpty());
     EXPECT_EQ(ui->view(Box::Main).selStart(), 0);
 }
+
+// Pause on a unit that begins with the LF of a line break: the next reading begins at that LF,
+// not one character later, so the unit reads the same again (here: the header after the line
+// break stays no header).
+TEST_F(ReaderTest, PauseOnAUnitBeginningWithLfResumesAtThatLf) {
+    fake::hold();
+    setText(QStringLiteral("Why?") + crlf + QStringLiteral("#VELKO#<<fr>>Ne. Fino."));
+    whileSpoken = [this](const Heard& h) {
+        if (h.text() == u"Why?\r")
+            fake::release(h.text());
+        else
+            press(Button::Pause);
+    };
+    press(Button::Speak);
+    // The rest of the unit is still spoken; then the reading stops at the unit's start.
+    ASSERT_GE(heard.size(), 2);
+    EXPECT_EQ(heard[1].text(), QStringLiteral("\n#VELKO#"));
+    EXPECT_EQ(ui->view(Box::Main).selStart(), 5);
+
+    heard.clear();
+    fake::hold(false);
+    whileSpoken = nullptr;
+    press(Button::Speak);
+    ASSERT_FALSE(heard.isEmpty());
+    EXPECT_EQ(heard[0].text(), QStringLiteral("\n#VELKO#"));
+    EXPECT_EQ(heard[0].args.mid(0, 4), (QStringList{"-v", "en", "-p", "50"}));
+    EXPECT_EQ(ui->markup().asideMode, AsideMode::Plain);
+}

@@ -2,6 +2,7 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -45,9 +46,9 @@ TEST(PlainTextView, SelectionCountsCrLfAsTwo) {
     EXPECT_EQ(view.selStart(), 0);
     EXPECT_EQ(view.selLength(), 6);
     EXPECT_EQ(box.textCursor().selectedText(), QStringLiteral("Why?") + QChar::ParagraphSeparator);
-    // A caret between CR and LF lands at the start of the next line.
+    // A caret between CR and LF shows at the start of the next line, and reads back as given.
     view.setSelStart(5);
-    EXPECT_EQ(view.selStart(), 6);
+    EXPECT_EQ(view.selStart(), 5);
     EXPECT_EQ(view.selLength(), 0);
     view.setSelStart(7);
     view.setSelLength(3);
@@ -69,6 +70,70 @@ TEST(PlainTextView, ASelectionFromTheLfOfALineBreakCountsFromThatLf) {
     view.setSelStart(6);
     view.setSelLength(3);
     EXPECT_EQ(box.textCursor().selectedText(), QStringLiteral("Bec"));
+}
+
+TEST(PlainTextView, ACaretGivenAtTheLfOfALineBreakReadsBackAsGivenUntilTheCursorMoves) {
+    QPlainTextEdit box;
+    PlainTextView view(&box);
+    view.setText(QStringLiteral("Why?") + crlf + QStringLiteral("Because."));
+    // Pause reads where the unit being spoken starts and puts the caret back there; a unit that
+    // starts with the LF of a break starts there again, not one character later.
+    view.setSelStart(5);
+    view.setSelLength(9);
+    EXPECT_EQ(view.selStart(), 5);
+    EXPECT_EQ(view.selLength(), 9);
+    view.setSelStart(view.selStart());
+    EXPECT_EQ(view.selStart(), 5);
+    view.setSelLength(9);
+    EXPECT_EQ(box.textCursor().selectedText(), QStringLiteral("Because."));
+
+    // Once the cursor has moved in the box, the caret is where the box shows it.
+    view.setSelStart(5);
+    box.moveCursor(QTextCursor::Right);
+    box.moveCursor(QTextCursor::Left);
+    EXPECT_EQ(view.selStart(), 6);
+    view.setSelStart(5);
+    box.moveCursor(QTextCursor::End, QTextCursor::KeepAnchor);
+    EXPECT_EQ(view.selStart(), 6);
+    EXPECT_EQ(view.selLength(), 8);
+    // So does an edit.
+    view.setSelStart(5);
+    box.insertPlainText(QStringLiteral("x"));
+    EXPECT_EQ(view.selStart(), 7);
+}
+
+TEST(PlainTextView, ALineBreakTypedWithShiftEnterIsCrLfToo) {
+    QPlainTextEdit box;
+    PlainTextView view(&box);
+    box.show();
+    QTest::keyClicks(&box, QStringLiteral("ab"));
+    QTest::keyClick(&box, Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClicks(&box, QStringLiteral("cd"));
+    // The box keeps this break inside its paragraph as a line separator.
+    ASSERT_EQ(box.document()->toRawText(),
+              QStringLiteral("ab") + QChar(QChar::LineSeparator) + QStringLiteral("cd"));
+    EXPECT_EQ(view.text(), QStringLiteral("ab") + crlf + QStringLiteral("cd"));
+    EXPECT_EQ(view.length(), 6);
+    EXPECT_EQ(view.selStart(), 6);
+    // view: a0 b1 CR2 LF3 c4 d5; widget: a0 b1 LS2 c3 d4
+    struct Case {
+        int view, widget;
+    } cases[] = {{0, 0}, {2, 2}, {3, 3}, {4, 3}, {5, 4}, {6, 5}};
+    for (const Case& c : cases)
+        EXPECT_EQ(view.toWidget(c.view), c.widget) << c.view;
+    struct Back {
+        int widget, view;
+    } back[] = {{2, 2}, {3, 4}, {5, 6}};
+    for (const Back& b : back)
+        EXPECT_EQ(view.fromWidget(b.widget), b.view) << b.widget;
+    // A unit ending with the CR selects through the break; one from "c" counts two.
+    view.setSelStart(0);
+    view.setSelLength(3);
+    EXPECT_EQ(view.selLength(), 4);
+    view.setSelStart(4);
+    view.setSelLength(2);
+    EXPECT_EQ(box.textCursor().selectedText(), QStringLiteral("cd"));
+    EXPECT_EQ(view.selStart(), 4);
 }
 
 TEST(PlainTextView, LengthPastTheEndSelectsToTheEnd) {

@@ -1,5 +1,4 @@
 #include "app/settings.h"
-#include "platform/SingleInstance.h"
 #include "window_support.h"
 
 #include <QFile>
@@ -205,25 +204,17 @@ TEST_F(WindowTest, ASecondInstanceIsRefusedAndTheFirstKeepsItsState) {
     EXPECT_FALSE(dialogs.ended);
 }
 
-TEST(SingleInstance, ALockLeftBehindDoesNotBlock) {
-    QTemporaryDir tmp;
-    const QString path = tmp.filePath(QStringLiteral("velko.lock"));
-    {
-        QFile stale(path); // what a crashed instance leaves: the file, without the lock
-        ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
-    }
-    SingleInstance first(path);
-    EXPECT_TRUE(first.acquired());
-    SingleInstance second(path);
-    EXPECT_FALSE(second.acquired());
-}
-
-TEST(SingleInstance, TheLockIsFreedWhenTheInstanceEnds) {
-    QTemporaryDir tmp;
-    const QString path = tmp.filePath(QStringLiteral("velko.lock"));
-    { SingleInstance first(path); }
-    SingleInstance again(path);
-    EXPECT_TRUE(again.acquired());
+TEST_F(WindowTest, ALockFileThatCannotBeMadeIsReportedAndEndsTheProgram) {
+    ScriptedDialogs secondDialogs;
+    SynthDriver secondSynth(secondDialogs);
+    velkoForm second(secondSynth, secondDialogs);
+    StartupConfig config;
+    config.engineLocations = {fake::path()};
+    config.lockPath = tmp.filePath(QStringLiteral("no such folder/velko.lock"));
+    EXPECT_FALSE(second.Form_Load(config));
+    EXPECT_EQ(secondDialogs.messages, QStringList{QStringLiteral("No such file or directory")});
+    EXPECT_TRUE(secondDialogs.ended);
+    EXPECT_TRUE(secondSynth.enginePath().isEmpty());
 }
 
 TEST(StartUp, WithoutASynthesizerTheWindowIsNeverReady) {

@@ -1,0 +1,60 @@
+// The real modal boxes, answered from a timer while they run.
+#include "platform/QtDialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+// Runs `look` on the modal box `open` shows, once it shows, and then closes the box.
+void whileShown(const std::function<void()>& open, const std::function<void(QWidget*)>& look) {
+    bool seen = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (!box || seen) return;
+        seen = true;
+        look(box);
+        box->close();
+    });
+    poll.start(10);
+    open();
+    EXPECT_TRUE(seen) << "no box was shown";
+}
+} // namespace
+
+TEST(QtDialogs, AMessageShowsItsTextAsPlainText) {
+    QtDialogs dialogs;
+    const QString text = QStringLiteral("<b>Saluton</b> al vi");
+    whileShown([&] { dialogs.message(text); },
+               [&](QWidget* box) {
+                   auto* message = qobject_cast<QMessageBox*>(box);
+                   ASSERT_NE(message, nullptr);
+                   EXPECT_EQ(message->textFormat(), Qt::PlainText);
+                   EXPECT_TRUE(message->textInteractionFlags() & Qt::TextSelectableByKeyboard);
+                   EXPECT_EQ(message->text(), text);
+                   EXPECT_EQ(message->windowTitle(), QStringLiteral("VELKO"));
+               });
+}
+
+TEST(QtDialogs, TheFileDialogShowsItsFilterOnceAndTakesANameThatDoesNotExist) {
+    QtDialogs dialogs;
+    whileShown([&] { dialogs.openFile(QStringLiteral("teksto(*.txt)"), QStringLiteral("*.txt")); },
+               [&](QWidget* box) {
+                   auto* files = qobject_cast<QFileDialog*>(box);
+                   ASSERT_NE(files, nullptr);
+                   EXPECT_EQ(files->nameFilters(), QStringList{QStringLiteral("teksto(*.txt)")});
+                   EXPECT_EQ(files->fileMode(), QFileDialog::AnyFile);
+                   EXPECT_EQ(files->acceptMode(), QFileDialog::AcceptOpen);
+               });
+    // A filter name without its pattern gets it in brackets.
+    whileShown([&] { dialogs.openFile(QStringLiteral("teksto"), QStringLiteral("*.txt")); },
+               [&](QWidget* box) {
+                   auto* files = qobject_cast<QFileDialog*>(box);
+                   ASSERT_NE(files, nullptr);
+                   EXPECT_EQ(files->nameFilters(), QStringList{QStringLiteral("teksto (*.txt)")});
+               });
+}
