@@ -62,6 +62,7 @@ void velkoForm::readFL2(int kbn) {
         voiceLabel = languages.langLabels[row];
     }
     TTLsettei();
+    prepareSynthesizer();
     mainView->setFocus();
     mainView->setSelStart(0);
 }

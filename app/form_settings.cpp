@@ -27,6 +27,7 @@ bool velkoForm::Form_Load(const StartupConfig& config) {
     voiceCode = languages.langCodes[0];
     TTLsettei();
     if (!driver_.findEngine(config.engineLocations)) return false;
+    prepareSynthesizer();
     // The frame offers no close command (see the window flags); a close that comes anyway goes
     // through the exit sequence in closeEvent.
     if (QScreen* screen = QGuiApplication::primaryScreen())
@@ -37,7 +38,8 @@ bool velkoForm::Form_Load(const StartupConfig& config) {
 void velkoForm::owari_Click() {
     reader->halt();
     QCoreApplication::processEvents();
-    driver_.runNoWait(QStringLiteral("Bye"), QStringLiteral("en"));
+    // "Bye" goes its own way: a synthesizer of its own, which the program's end does not touch.
+    driver_.runNoWait(QStringLiteral("Bye"), QStringLiteral("en"), NoWait::Alone);
     dialogs_.endProgram(0);
 }
 
@@ -53,18 +55,27 @@ void velkoForm::gengo_Click(int Index) {
     voiceLabel = languages.langLabels[Index];
     voiceCode = languages.langCodes[Index];
     TTLsettei();
+    prepareSynthesizer();
 }
 
 void velkoForm::HScrollP_Change() {
     speech.pitchValue = signPadded(pitchBar->value());
     TTLsettei();
+    prepareSynthesizer();
 }
 
 void velkoForm::HScrollS_Change() {
     speech.speedValue = signPadded(speedBar->value());
     TTLsettei();
+    prepareSynthesizer();
 }
 
 void velkoForm::TTLsettei() {
     setWindowTitle(composeTitle(voiceLabel, speech.pitchValue, speech.speedValue));
+}
+
+void velkoForm::prepareSynthesizer() {
+    // The piece most likely next is plain text in the window's voice.
+    if (const auto c = phraseCommand(QStringLiteral("."), voiceCode, AsideMode::Plain, speech))
+        driver_.prepare(c->options());
 }

@@ -61,6 +61,8 @@ private:
     void HScrollP_Change();
     void HScrollS_Change();
     void TTLsettei();
+    // Makes a synthesizer ready for the next piece with the settings as they now are.
+    void prepareSynthesizer();
 
     // --- screen reader ---
     void speak_Click();

@@ -5,6 +5,7 @@
 
 #include <QEventLoop>
 #include <QFile>
+#include <QTimer>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -18,9 +19,53 @@ Launch launchFor(const SynthCommand& command) {
     return {command.options() << QStringLiteral("--stdin"), std::move(text)};
 }
 
-SynthDriver::SynthDriver(Dialogs& dialogs, QObject* parent) : QObject(parent), dialogs_(dialogs) {}
+QStringList preparedArguments(const QStringList& options) {
+    return QStringList(options) << QStringLiteral("--stdin");
+}
+
+namespace {
+// How long the options asked for must stay the same before a synthesizer is made ready with
+// them: a bar dragged asks many times, and each start costs tens of milliseconds of processor.
+constexpr int prepareDelayMs = 150;
+} // namespace
+
+SynthDriver::SynthDriver(Dialogs& dialogs, QObject* parent) : QObject(parent), dialogs_(dialogs) {
+    prepareSoon_ = new QTimer(this);
+    prepareSoon_->setSingleShot(true);
+    prepareSoon_->setInterval(prepareDelayMs);
+    connect(prepareSoon_, &QTimer::timeout, this, [this] { makeReady(ready_, wanted_, true); });
+}
 
 SynthDriver::~SynthDriver() = default;
+
+std::unique_ptr<ChildProcess> SynthDriver::startReading(const QStringList& options,
+                                                        bool endsWithProgram, QString* error) {
+    auto process = std::make_unique<ChildProcess>();
+    process->setEndsWithProgram(endsWithProgram);
+    if (!process->startReading(enginePath_, preparedArguments(options), error)) return nullptr;
+    return process;
+}
+
+std::unique_ptr<ChildProcess> SynthDriver::takeReady(Ready& ready, const QStringList& options) {
+    std::unique_ptr<ChildProcess> process;
+    if (ready.process && ready.process->isRunning() && ready.options == options)
+        process = std::move(ready.process);
+    // One made ready with other options never gets a text: it ends here, unheard.
+    ready.process.reset();
+    return process;
+}
+
+void SynthDriver::makeReady(Ready& ready, const QStringList& options, bool endsWithProgram) {
+    if (enginePath_.isEmpty() || options.isEmpty()) return;
+    if (ready.process && ready.process->isRunning() && ready.options == options) return;
+    ready.process = startReading(options, endsWithProgram, nullptr);
+    ready.options = options;
+}
+
+void SynthDriver::prepare(const QStringList& options) {
+    wanted_ = options;
+    prepareSoon_->start();
+}
 
 bool SynthDriver::findEngine(const QStringList& locations) {
     if (!enginePath_.isEmpty()) return true;
@@ -41,15 +86,31 @@ bool SynthDriver::findEngine(const QStringList& locations) {
 }
 
 void SynthDriver::runWait(const SynthCommand& command) {
-    const Launch launch = launchFor(command);
-    auto process = std::make_unique<ChildProcess>();
+    std::unique_ptr<ChildProcess> process;
     QString error;
-    if (!process->start(enginePath_, launch.args, &error,
-                        launch.input ? &*launch.input : nullptr)) {
+    // An empty text read from standard input makes no sound at all, where the same text as an
+    // argument makes a moment of silence: it goes as an argument, as do commands without a text.
+    const bool piece = command.endsWithText && !command.text().isEmpty();
+    if (piece) {
+        process = takeReady(ready_, command.options());
+        if (!process) process = startReading(command.options(), true, &error);
+        if (process) {
+            process->writeInput(command.text().toUtf8());
+            process->closeInput();
+        }
+    } else {
+        const Launch launch = launchFor(command);
+        process = std::make_unique<ChildProcess>();
+        if (!process->start(enginePath_, launch.args, &error,
+                            launch.input ? &*launch.input : nullptr))
+            process.reset();
+    }
+    if (!process) {
         dialogs_.message(error);
         dialogs_.endProgram(1);
         return;
     }
+    if (piece) prepare(command.options());
     ChildProcess* p = process.get();
     waiting_.append(p);
     emit processStarted(command.args);
@@ -67,10 +128,29 @@ void SynthDriver::runWait(const SynthCommand& command) {
     emit processEnded();
 }
 
-bool SynthDriver::runNoWait(const QString& a, const QString& v) {
-    const QStringList args = echoCommand(a, v).args;
-    if (!ChildProcess::startDetached(enginePath_, args, nullptr)) return false;
-    emit detachedStarted(args);
+bool SynthDriver::runNoWait(const QString& a, const QString& v, NoWait how) {
+    const SynthCommand command = echoCommand(a, v);
+    // Echoes end when they have spoken, however the program ends; one made ready and never
+    // given a text ends as its input does, with the program.
+    std::unique_ptr<ChildProcess> process;
+    if (how == NoWait::Prepared && !a.isEmpty()) process = takeReady(readyEcho_, command.options());
+    if (process) {
+        process->writeInput(a.toUtf8());
+        process->closeInput();
+        // Collected when it ends; those already ended are let go now.
+        ChildProcess* p = process.get();
+        connect(p, &ChildProcess::finished, this, [this, p] {
+            for (auto& e : echoes_)
+                if (e.get() == p) e.release()->deleteLater(); // not inside its own signal
+            std::erase(echoes_, nullptr);
+        });
+        echoes_.push_back(std::move(process));
+    } else if (!ChildProcess::startDetached(enginePath_, command.args, nullptr)) {
+        return false;
+    }
+    emit detachedStarted(command.args);
+    // Keys come in runs: the next one finds a synthesizer ready.
+    if (how == NoWait::Prepared) makeReady(readyEcho_, command.options(), false);
     return true;
 }
 

@@ -5,10 +5,13 @@
 #include <QList>
 #include <QObject>
 #include <QStringList>
+#include <memory>
 #include <optional>
+#include <vector>
 
 class ChildProcess;
 class Dialogs;
+class QTimer;
 
 // How a command reaches the synthesizer's process: its arguments, and what it reads on its
 // standard input.
@@ -27,6 +30,16 @@ inline constexpr qsizetype maxTextArgumentBytes = 100000;
 // its input in pieces of about a thousand bytes and break words between them.
 Launch launchFor(const SynthCommand& command);
 
+// The arguments of a synthesizer started ahead of its text: the options of the piece, reading
+// the text whole from standard input. Written there, the text sounds as it does as an argument.
+QStringList preparedArguments(const QStringList& options);
+
+// How runNoWait starts its synthesizer.
+enum class NoWait {
+    Prepared, // the text goes to a synthesizer made ready for it beforehand, when there is one
+    Alone,    // a synthesizer of its own, started now ("Bye": the program ends right after it)
+};
+
 // The synthesizer as a process: finds it, runs it and waits for it while the window's events are
 // served, runs it without waiting, and stops what is speaking.
 class SynthDriver : public QObject {
@@ -41,11 +54,17 @@ public:
     const QString& enginePath() const { return enginePath_; }
 
     // Runs the synthesizer with `command` and returns when that process has ended, serving window
-    // events meanwhile. A start that fails is reported and ends the program.
+    // events meanwhile. A start that fails is reported and ends the program. The text of a piece
+    // goes to a synthesizer made ready with the piece's options beforehand when there is one (it
+    // has loaded its voice already, so the sound comes sooner); afterwards one is made ready
+    // with the same options, the likeliest for the next piece.
     void runWait(const SynthCommand& command);
     // Starts the synthesizer on `a` in voice `v` and returns at once; the process is never waited
-    // for and outlives the program. False if it cannot start.
-    bool runNoWait(const QString& a, const QString& v);
+    // for and goes on after the program. False if it cannot start.
+    bool runNoWait(const QString& a, const QString& v, NoWait how = NoWait::Prepared);
+    // Makes a synthesizer ready with `options` for the next piece, ending one made ready with
+    // others. Done shortly after the call, so that a run of calls (a bar dragged) starts one.
+    void prepare(const QStringList& options);
     // Ends every synthesizer that a runWait is waiting for; returns at once.
     void stopSpeak();
     // Number of runWait calls now waiting.
@@ -64,7 +83,25 @@ signals:
     void detachedStarted(const QStringList& args);
 
 private:
+    // A synthesizer started ahead of its text, and the options it was started with.
+    struct Ready {
+        std::unique_ptr<ChildProcess> process;
+        QStringList options;
+    };
+    // Starts a synthesizer that reads its text from standard input.
+    std::unique_ptr<ChildProcess> startReading(const QStringList& options, bool endsWithProgram,
+                                               QString* error);
+    // The synthesizer made ready with `options`, taken out, or null when there is none.
+    std::unique_ptr<ChildProcess> takeReady(Ready& ready, const QStringList& options);
+    void makeReady(Ready& ready, const QStringList& options, bool endsWithProgram);
+
     Dialogs& dialogs_;
     QString enginePath_;
     QList<ChildProcess*> waiting_;
+    Ready ready_;        // for the next piece runWait speaks
+    Ready readyEcho_;    // for the next text runNoWait speaks
+    QStringList wanted_; // the options the next prepare() makes ready
+    QTimer* prepareSoon_ = nullptr;
+    // Echoes started from a ready synthesizer, kept until they end so that each is collected.
+    std::vector<std::unique_ptr<ChildProcess>> echoes_;
 };

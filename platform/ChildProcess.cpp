@@ -132,6 +132,7 @@ int launch(const Launch& l, pid_t* pid) {
 ChildProcess::ChildProcess(QObject* parent) : QObject(parent) {}
 
 ChildProcess::~ChildProcess() {
+    if (inputFd_ >= 0) ::close(inputFd_);
     if (pid_ > 0) {
         // Never leave a zombie behind: end the child and collect it.
         ::kill(pid_, SIGKILL);
@@ -142,6 +143,96 @@ ChildProcess::~ChildProcess() {
 
 bool ChildProcess::start(const QString& program, const QStringList& args, QString* error,
                          const QByteArray* input) {
+    int inputFd = -1;
+    if (input) {
+        inputFd = memoryFile(*input);
+        if (inputFd < 0) {
+            if (error) *error = errorText(errno);
+            return false;
+        }
+    }
+    const bool started = launchWith(program, args, error, inputFd);
+    if (inputFd >= 0) ::close(inputFd);
+    return started;
+}
+
+bool ChildProcess::startReading(const QString& program, const QStringList& args, QString* error) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+        if (error) *error = errorText(errno);
+        return false;
+    }
+    const bool started = launchWith(program, args, error, fds[0]);
+    ::close(fds[0]);
+    if (!started) {
+        ::close(fds[1]);
+        return false;
+    }
+    inputFd_ = fds[1];
+    ::fcntl(inputFd_, F_SETFL, ::fcntl(inputFd_, F_GETFL) | O_NONBLOCK);
+    writable_ = new QSocketNotifier(inputFd_, QSocketNotifier::Write, this);
+    writable_->setEnabled(false);
+    connect(writable_, &QSocketNotifier::activated, this, &ChildProcess::flushInput);
+    return true;
+}
+
+void ChildProcess::writeInput(const QByteArray& bytes) {
+    if (inputFd_ < 0) return;
+    pending_ += bytes;
+    flushInput();
+}
+
+void ChildProcess::closeInput() {
+    closeWhenWritten_ = true;
+    flushInput();
+}
+
+namespace {
+// write() without the SIGPIPE that a reader gone away would send: that would end this program.
+ssize_t writeQuietly(int fd, const char* data, size_t size) {
+    sigset_t pipe, old;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    ::pthread_sigmask(SIG_BLOCK, &pipe, &old);
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0 && errno == EPIPE) {
+        const int err = errno;
+        const timespec now{};
+        ::sigtimedwait(&pipe, nullptr, &now);
+        errno = err;
+    }
+    ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    return n;
+}
+} // namespace
+
+void ChildProcess::flushInput() {
+    if (inputFd_ < 0) return;
+    while (!pending_.isEmpty()) {
+        const ssize_t n = writeQuietly(inputFd_, pending_.constData(), size_t(pending_.size()));
+        if (n > 0) {
+            pending_.remove(0, n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EAGAIN) {
+            writable_->setEnabled(true); // the rest when the child has read some
+            return;
+        }
+        pending_.clear(); // the child no longer reads
+        break;
+    }
+    writable_->setEnabled(false);
+    if (closeWhenWritten_) {
+        writable_->deleteLater();
+        writable_ = nullptr;
+        ::close(inputFd_);
+        inputFd_ = -1;
+    }
+}
+
+bool ChildProcess::launchWith(const QString& program, const QStringList& args, QString* error,
+                              int inputFd) {
     const QByteArray path = QFile::encodeName(program);
     std::vector<QByteArray> store;
     store.reserve(size_t(args.size()) + 1);
@@ -153,18 +244,9 @@ bool ChildProcess::start(const QString& program, const QStringList& args, QStrin
         argv.push_back(a.data());
     argv.push_back(nullptr);
 
-    int inputFd = -1;
-    if (input) {
-        inputFd = memoryFile(*input);
-        if (inputFd < 0) {
-            if (error) *error = errorText(errno);
-            return false;
-        }
-    }
     pid_t pid = -1;
     const int rc = launch(
         {path.constData(), argv.data(), inputFd, endsWithProgram_, ::getpid(), -1, nullptr}, &pid);
-    if (inputFd >= 0) ::close(inputFd);
     if (rc != 0) {
         if (error) *error = errorText(rc);
         return false;

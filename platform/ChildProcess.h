@@ -26,6 +26,12 @@ public:
     // the error into `error`. `input`, when not null, becomes the child's standard input.
     bool start(const QString& program, const QStringList& args, QString* error,
                const QByteArray* input = nullptr);
+    // Starts `program` with `args` and its standard input a pipe that stays open: what
+    // writeInput() is given reaches the child as it reads, and closeInput() ends the input once
+    // all of it is written. Writing never blocks the event loop.
+    bool startReading(const QString& program, const QStringList& args, QString* error);
+    void writeInput(const QByteArray& bytes);
+    void closeInput();
     bool isRunning() const { return pid_ > 0; }
     pid_t pid() const { return pid_; }
     // Asks the child to end (SIGTERM); finished() follows when it has.
@@ -38,9 +44,17 @@ signals:
     void finished();
 
 private:
+    bool launchWith(const QString& program, const QStringList& args, QString* error, int inputFd);
     void reap();
+    // Writes what is pending as far as the pipe takes it; closes the pipe when asked to and all
+    // is written.
+    void flushInput();
 
     bool endsWithProgram_ = true;
+    int inputFd_ = -1; // the write end of the input pipe
+    QByteArray pending_;
+    bool closeWhenWritten_ = false;
+    QSocketNotifier* writable_ = nullptr;
     pid_t pid_ = -1;
     int pidfd_ = -1;
     QSocketNotifier* notifier_ = nullptr;

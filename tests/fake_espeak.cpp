@@ -1,10 +1,13 @@
 // A stand-in for the synthesizer. It appends the arguments it was given (after its own path) to
 // the file named by FAKE_ESPEAK_LOG, one line per start, then "speaks" for FAKE_ESPEAK_MS
 // milliseconds (0 when unset). It ends at once on SIGTERM, as the real one does.
-// FAKE_ESPEAK_MODE=crash makes it die of SIGSEGV after logging; =stdin logs its standard input
-// as one more argument; =flood writes 16 MiB to each of its standard output and error. With
-// FAKE_ESPEAK_HOLD set to a folder it speaks until a file named as its last argument appears
-// there, the folder goes, or SIGTERM comes, so that a test decides when each piece ends.
+// Given "--stdin", it reads its text from standard input and logs the command that amounts to:
+// the text as the last argument. FAKE_ESPEAK_MODE=crash makes it die of SIGSEGV after logging;
+// =stdin logs its arguments as given and its standard input as one more argument; =flood writes 16
+// MiB to each of its standard output and error. With FAKE_ESPEAK_HOLD set to a folder it speaks
+// until a file named as its last argument appears there, the folder goes, or SIGTERM comes, so that
+// a test decides when each piece ends.
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -15,6 +18,7 @@
 #include <sys/file.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 // Arguments are separated by 0x1F; backslash, line breaks and the separator are escaped.
@@ -42,26 +46,45 @@ std::string escaped(const char* s) {
 }
 } // namespace
 
+// Everything on standard input.
+std::string readInput() {
+    std::string input;
+    char buf[65536];
+    ssize_t n;
+    while ((n = ::read(0, buf, sizeof buf)) > 0)
+        input.append(buf, size_t(n));
+    return input;
+}
+
 int main(int argc, char** argv) {
-    // Every start is logged, even one stopped at once: SIGTERM waits until the line is written.
+    const char* mode = std::getenv("FAKE_ESPEAK_MODE");
+    const bool raw = mode && std::strcmp(mode, "stdin") == 0;
+    std::vector<std::string> args(argv + 1, argv + argc);
+    const bool fromInput = std::find(args.begin(), args.end(), "--stdin") != args.end();
+    // A synthesizer started ahead of its text reads it first; one never given a text ends here,
+    // unheard and unlogged, as the real one does.
+    std::string input;
+    if (fromInput || raw) input = readInput();
+    if (fromInput && input.empty() && !raw) return 0;
+
+    // Every piece is logged, even one stopped at once: SIGTERM waits until the line is written.
     sigset_t term;
     sigemptyset(&term);
     sigaddset(&term, SIGTERM);
     sigprocmask(SIG_BLOCK, &term, nullptr);
-    const char* mode = std::getenv("FAKE_ESPEAK_MODE");
+    // The arguments as given, the input last (raw), or the command this amounts to: the text
+    // read from the input as the last argument, in place of "--stdin".
+    std::vector<std::string> logged;
+    for (const std::string& a : args)
+        if (raw || a != "--stdin") logged.push_back(a);
+    if (raw)
+        logged.push_back("<stdin>" + input);
+    else if (fromInput)
+        logged.push_back(input);
     std::string line;
-    for (int i = 1; i < argc; ++i) {
-        if (i > 1) line += '\x1f';
-        line += escaped(argv[i]);
-    }
-    if (mode && std::strcmp(mode, "stdin") == 0) {
-        std::string input;
-        char buf[65536];
-        ssize_t n;
-        while ((n = ::read(0, buf, sizeof buf)) > 0)
-            input.append(buf, size_t(n));
-        line += '\x1f';
-        line += "<stdin>" + escaped(input.c_str());
+    for (std::size_t i = 0; i < logged.size(); ++i) {
+        if (i > 0) line += '\x1f';
+        line += escaped(logged[i].c_str());
     }
     line += '\n';
     if (const char* log = std::getenv("FAKE_ESPEAK_LOG")) {
@@ -86,11 +109,18 @@ int main(int argc, char** argv) {
             [[maybe_unused]] auto e = ::write(2, block.data(), block.size());
         }
     }
-    if (const char* hold = std::getenv("FAKE_ESPEAK_HOLD"); hold && *hold && argc > 1) {
-        // Released by its file, or with all the others when the folder goes.
-        const std::string release = std::string(hold) + '/' + argv[argc - 1];
+    if (const char* hold = std::getenv("FAKE_ESPEAK_HOLD"); hold && *hold && !logged.empty()) {
+        // Released by its file, or with all the others when the folder goes. While it speaks,
+        // a file beside it names its process.
+        const std::string release = std::string(hold) + '/' + logged.back();
+        const std::string speaking = release + ".pid";
+        if (FILE* f = std::fopen(speaking.c_str(), "w")) {
+            std::fprintf(f, "%d\n", int(::getpid()));
+            std::fclose(f);
+        }
         while (::access(release.c_str(), F_OK) != 0 && ::access(hold, F_OK) == 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        std::remove(speaking.c_str());
         return 0;
     }
     const char* ms = std::getenv("FAKE_ESPEAK_MS");

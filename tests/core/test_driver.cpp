@@ -1,11 +1,15 @@
 #include "core_support.h"
 #include "engine/SynthDriver.h"
+#include "processes.h"
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <functional>
 
 namespace {
 class DriverTest : public ::testing::Test {
@@ -243,4 +247,111 @@ TEST(LaunchFor, PutsOnlyALongTextOnStandardInput) {
     // Without a text of its own (the command box) the arguments go as they are, however long.
     const SynthCommand typed = commandOf({"-v", "eo", text});
     EXPECT_EQ(launchFor(typed), (Launch{typed.args, std::nullopt}));
+}
+
+namespace {
+// The synthesizers kept ready, with their arguments.
+QList<QStringList> readyArguments() {
+    QList<QStringList> all;
+    for (int pid : readySynthesizers()) {
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (!cmdline.open(QIODevice::ReadOnly)) continue;
+        QStringList args;
+        for (const QByteArray& a : cmdline.readAll().split('\0').mid(1))
+            if (!a.isEmpty()) args.append(QString::fromUtf8(a));
+        all.append(args);
+    }
+    return all;
+}
+
+// Serves events until `done` holds; false if it never does within ten seconds.
+bool serveUntil(const std::function<bool()>& done) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > 10000) return false;
+        QEventLoop loop;
+        QTimer::singleShot(5, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
+
+SynthCommand piece(const QStringList& options, const char* text) {
+    SynthCommand c = commandOf(options);
+    c.args.append(QString::fromUtf8(text));
+    c.endsWithText = true;
+    return c;
+}
+} // namespace
+
+// After a piece, a synthesizer stands ready with its options; the next piece with the same
+// options is spoken by that very process, so that only its text has to be written.
+TEST_F(DriverTest, TheNextPieceIsSpokenByTheSynthesizerMadeReadyForIt) {
+    ASSERT_TRUE(synth->findEngine({fake::path()}));
+    fake::hold();
+    // Each piece is held until the test has seen which process speaks it.
+    QMap<QString, QList<qint64>> speaking;
+    QObject::connect(synth.get(), &SynthDriver::processStarted, [&](const QStringList& args) {
+        QTimer::singleShot(0, [&, text = args.last()] {
+            ASSERT_TRUE(serveUntil([&] { return !fake::pidsSpeaking(text).isEmpty(); }));
+            speaking[text] = fake::pidsSpeaking(text);
+            fake::release(text);
+        });
+    });
+    synth->runWait(piece({"-v", "eo", "-p", "50"}, "Unu."));
+    ASSERT_TRUE(serveUntil([] { return readySynthesizers().size() == 1; }));
+    EXPECT_EQ(readyArguments(), (QList<QStringList>{{"-v", "eo", "-p", "50", "--stdin"}}));
+    const qint64 ready = readySynthesizers().first();
+
+    synth->runWait(piece({"-v", "eo", "-p", "50"}, "Du."));
+    EXPECT_EQ(speaking.value(QStringLiteral("Du.")), QList<qint64>{ready});
+    EXPECT_NE(speaking.value(QStringLiteral("Unu.")), QList<qint64>{ready});
+    EXPECT_EQ(fake::log(), (QList<QStringList>{{"-v", "eo", "-p", "50", "Unu."},
+                                               {"-v", "eo", "-p", "50", "Du."}}));
+}
+
+// A piece with other options (a voice tag, an aside, a moved bar) is never spoken by the
+// synthesizer made ready with the old ones: that one ends unheard, and the piece gets its own.
+TEST_F(DriverTest, APieceWithOtherOptionsEndsTheReadySynthesizerUnheard) {
+    ASSERT_TRUE(synth->findEngine({fake::path()}));
+    synth->prepare({"-v", "en", "-p", "50"});
+    ASSERT_TRUE(serveUntil([] { return readySynthesizers().size() == 1; }));
+    const qint64 old = readySynthesizers().first();
+    synth->runWait(piece({"-v", "en", "-p", "30"}, "quietly)"));
+    EXPECT_TRUE(serveUntil([old] { return processEnded(old); }));
+    EXPECT_EQ(fake::log(), (QList<QStringList>{{"-v", "en", "-p", "30", "quietly)"}}));
+    // The one made ready next has the options of the piece just spoken.
+    ASSERT_TRUE(serveUntil([] { return readySynthesizers().size() == 1; }));
+    EXPECT_EQ(readyArguments(), (QList<QStringList>{{"-v", "en", "-p", "30", "--stdin"}}));
+}
+
+// Settings asked for in a run (a bar dragged) make one synthesizer ready, with the last of
+// them; stopSpeak leaves it alone, since it speaks nothing.
+TEST_F(DriverTest, ARunOfSettingsMakesOneSynthesizerReady) {
+    ASSERT_TRUE(synth->findEngine({fake::path()}));
+    for (int pitch = 40; pitch <= 60; ++pitch)
+        synth->prepare({"-v", "en", "-p", QString::number(pitch)});
+    ASSERT_TRUE(serveUntil([] { return !readySynthesizers().isEmpty(); }));
+    EXPECT_EQ(readyArguments(), (QList<QStringList>{{"-v", "en", "-p", "60", "--stdin"}}));
+    const qint64 ready = readySynthesizers().first();
+    // A later event that must follow any other start: one more piece, spoken and ended.
+    synth->stopSpeak();
+    synth->runWait(piece({"-v", "en", "-p", "60"}, "Fino."));
+    EXPECT_EQ(fake::log(), (QList<QStringList>{{"-v", "en", "-p", "60", "Fino."}}));
+    EXPECT_TRUE(processEnded(ready)) << "the ready one spoke the piece and ended";
+    EXPECT_TRUE(childProcesses().isEmpty());
+}
+
+// Typed keys are echoed by a synthesizer made ready after the first one; the echoes are never
+// waited for and are collected as they end.
+TEST_F(DriverTest, EchoesAfterTheFirstAreSpokenByAReadySynthesizer) {
+    ASSERT_TRUE(synth->findEngine({fake::path()}));
+    ASSERT_TRUE(synth->runNoWait(QStringLiteral("a"), QStringLiteral("en")));
+    ASSERT_TRUE(serveUntil([] { return readySynthesizers().size() == 1; }));
+    EXPECT_EQ(readyArguments(), (QList<QStringList>{{"-v", "en", "--stdin"}}));
+    ASSERT_TRUE(synth->runNoWait(QStringLiteral("b"), QStringLiteral("en")));
+    ASSERT_TRUE(fake::waitForLog(2));
+    EXPECT_EQ(fake::log(), (QList<QStringList>{{"-v", "en", "a"}, {"-v", "en", "b"}}));
+    EXPECT_TRUE(serveUntil([] { return childProcesses().isEmpty(); }));
 }

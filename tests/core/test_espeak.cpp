@@ -3,11 +3,14 @@
 #include "core_support.h"
 #include "engine/SynthDriver.h"
 #include "engine/phrase.h"
+#include "processes.h"
 #include "reader/markup.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 namespace {
 const QString espeak = QStringLiteral("/usr/bin/espeak-ng");
@@ -120,4 +123,48 @@ TEST_F(Espeak, AnAsideInAnEmptyVoiceIsSpoken) {
     const Outcome r = phonemes({aside.first().args, std::nullopt});
     EXPECT_EQ(r.exitCode, 0) << r.err.constData();
     EXPECT_TRUE(r.out.contains("kw'aI@tli")) << r.out.constData();
+}
+
+// A synthesizer made ready before its text is known sounds exactly as one started with the text:
+// the same samples, sample for sample, for pieces of the kinds a reading has.
+TEST_F(Espeak, AReadySynthesizerSoundsAsAFreshOne) {
+    const SpeechSettings moved{QStringLiteral(" 60"), QStringLiteral(" 200")};
+    struct Case {
+        const char* what;
+        QString text;
+        QString voice;
+        AsideMode mode;
+        SpeechSettings settings;
+    } cases[] = {
+        {"English", "The quick brown fox jumps over the lazy dog.", "en", AsideMode::Plain, {}},
+        {"Esperanto", "Cxu vi parolas Esperanton? Jes, iomete.", "eo", AsideMode::Plain, {}},
+        {"an aside", "quietly)", "en -p 30", AsideMode::OwnPitch, {}},
+        {"moved bars", "Saluton, mondo.", "eo", AsideMode::Plain, moved},
+        {"a markup voice", "Bonjour tout le monde.", "fr -s 120", AsideMode::OwnPitch, {}},
+        {"line breaks", "Why?\r\nBecause.", "en", AsideMode::Plain, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::optional<SynthCommand> command =
+            phraseCommand(c.text, c.voice, c.mode, c.settings);
+        ASSERT_TRUE(command.has_value());
+        const Outcome fresh = runEspeak(QStringList{QStringLiteral("--stdout")} + command->args);
+        ASSERT_EQ(fresh.exitCode, 0) << fresh.err.constData();
+        ASSERT_GT(fresh.out.size(), 44 + 2000) << "no sound";
+
+        // Started with the options alone; the text is written once it waits for it.
+        QProcess ready;
+        ready.start(espeak, QStringList{QStringLiteral("--stdout")} +
+                                preparedArguments(command->options()));
+        ASSERT_TRUE(ready.waitForStarted(10000));
+        QElapsedTimer clock;
+        clock.start();
+        while (!waitingForText(ready.processId()) && clock.elapsed() < 20000)
+            QThread::msleep(5);
+        ASSERT_TRUE(waitingForText(ready.processId())) << "it never waited for its text";
+        ready.write(command->text().toUtf8());
+        ready.closeWriteChannel();
+        ASSERT_TRUE(ready.waitForFinished(60000));
+        EXPECT_TRUE(ready.readAllStandardOutput() == fresh.out);
+    }
 }

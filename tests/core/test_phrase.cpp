@@ -302,27 +302,27 @@ TEST_F(PhraseTest, SpeaksOnePiecePerCommand) {
     EXPECT_FALSE(dialogs.ended);
 }
 
-TEST_F(PhraseTest, LongTextGoesToStandardInput) {
+// The text of a piece goes to the synthesizer's standard input, read whole ("--stdin"), however
+// long: a synthesizer made ready before the text is known reads it there.
+TEST_F(PhraseTest, TextsGoWholeToStandardInput) {
     fake::setMode("stdin");
     struct Case {
         const char* what;
         QString body;
-        bool onStdin;
     } cases[] = {
-        {"at the bound", QString(int(maxTextArgumentBytes), u'a'), false},
-        {"one byte over", QString(int(maxTextArgumentBytes) + 1, u'a'), true},
+        {"a sentence", QStringLiteral("Saluton, mondo.")},
+        {"at the bound of an argument", QString(int(maxTextArgumentBytes), u'a')},
+        {"one byte over", QString(int(maxTextArgumentBytes) + 1, u'a')},
         // Beyond what the system accepts as one argument.
-        {"wide letters", QString(80000, QChar(0x109)), true},
+        {"wide letters", QString(80000, QChar(0x109))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         speak(c.body, "en", 0, "50", "175");
         // The command box shows the text whole, as for any piece.
         EXPECT_EQ(commandBox.text(), QStringLiteral(" -v en -p 50 \"") + c.body + u'"');
-        const QStringList expected =
-            c.onStdin ? QStringList{"-v", "en", "-p", "50", "--stdin", "<stdin>" + c.body}
-                      : QStringList{"-v", "en", "-p", "50", c.body, "<stdin>"};
-        EXPECT_EQ(fake::log(), QList<QStringList>{expected});
+        EXPECT_EQ(fake::log(),
+                  (QList<QStringList>{{"-v", "en", "-p", "50", "--stdin", "<stdin>" + c.body}}));
     }
     EXPECT_FALSE(dialogs.ended);
     EXPECT_TRUE(dialogs.messages.isEmpty());

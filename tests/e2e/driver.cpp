@@ -3,49 +3,8 @@
 #include <QFile>
 
 namespace {
-// The stand-in writes the arguments of one start per line, separated by 0x1F, with backslash,
-// CR, LF and the separator escaped as \\, \r, \n and \u.
-QString unescapeArg(const QString& s) {
-    QString out;
-    out.reserve(s.size());
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        if (s[i] != u'\\' || i + 1 == s.size()) {
-            out += s[i];
-            continue;
-        }
-        switch (s[++i].unicode()) {
-        case u'n':
-            out += u'\n';
-            break;
-        case u'r':
-            out += u'\r';
-            break;
-        case u'u':
-            out += QChar(0x1f);
-            break;
-        default:
-            out += s[i];
-        }
-    }
-    return out;
-}
-
 const QString xdotoolProgram = QStringLiteral("xdotool");
 } // namespace
-
-QList<Args> readFakeLog(const QString& path) {
-    QList<Args> entries;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return entries;
-    for (const QByteArray& line : file.readAll().split('\n')) {
-        if (line.isEmpty()) continue;
-        Args args;
-        for (const QString& a : QString::fromUtf8(line).split(QChar(0x1f)))
-            args.append(unescapeArg(a));
-        entries.append(args);
-    }
-    return entries;
-}
 
 QString xdotool(const QProcessEnvironment& env, const QStringList& args) {
     // Only the line end goes: a window title may begin or end with spaces.

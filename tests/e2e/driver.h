@@ -34,8 +34,6 @@ constexpr QRect client = twips(0, 0, 10725, 6315);
 
 // One argument list the stand-in synthesizer received.
 using Args = QStringList;
-// The stand-in's log: every argument list, in the order the starts wrote them.
-QList<Args> readFakeLog(const QString& path);
 
 class Velko {
 public:

@@ -71,9 +71,10 @@ bool E2E::waitForLog(qsizetype n, int timeoutMs) const {
 }
 
 bool E2E::waitUntilSpoken(int timeoutMs) const {
-    // The echoes and "Bye" are started detached: they are never the program's children.
+    // "Bye" is started detached, echoes speak on their own; a synthesizer kept ready for the next
+    // piece waits for its text and speaks nothing.
     const qint64 pid = app->process().pid();
-    return waitUntil([&] { return childrenOf(pid).isEmpty(); }, timeoutMs);
+    return waitUntil([&] { return busyChildrenOf(pid).isEmpty(); }, timeoutMs);
 }
 
 QString E2E::writeFile(const QString& name, const QByteArray& bytes) const {
@@ -105,10 +106,6 @@ void E2E::holdPieces() {
 void E2E::release(const QString& text) {
     QFile mark(tmp.filePath(QStringLiteral("hold/") + text));
     EXPECT_TRUE(mark.open(QIODevice::WriteOnly)) << text.toStdString();
-}
-
-bool E2E::waitForSilence(int timeoutMs) const {
-    return waitUntil([&] { return childrenOf(app->process().pid()).isEmpty(); }, timeoutMs);
 }
 
 int main(int argc, char** argv) {

@@ -64,8 +64,8 @@ protected:
     QString logPath() const { return tmp.filePath(QStringLiteral("fake.log")); }
     // Waits until the log holds at least `n` entries.
     bool waitForLog(qsizetype n, int timeoutMs = 15000) const;
-    // Waits until no synthesizer the program waits for is left: the reading or Speak[File] has
-    // ended, and the focus has gone back where it puts it.
+    // Waits until no synthesizer of the program is at work (running or waiting to be reaped):
+    // the reading or Speak[File] has ended, and the focus has gone back where it puts it.
     bool waitUntilSpoken(int timeoutMs = 15000) const;
     // Writes `bytes` to a file named `name` in the test's folder; its path, or empty on failure.
     QString writeFile(const QString& name, const QByteArray& bytes) const;
@@ -78,9 +78,6 @@ protected:
     void holdPieces();
     // Ends the held piece whose text is `text`.
     void release(const QString& text);
-    // Waits until the program has no synthesizer running or waiting to be reaped: a reading
-    // started then has ended.
-    bool waitForSilence(int timeoutMs = 15000) const;
 
     QTemporaryDir tmp;
     QProcessEnvironment env;

@@ -129,24 +129,6 @@ void Child::stop() {
     }
 }
 
-QList<qint64> childrenOf(qint64 pid) {
-    QFile file(QStringLiteral("/proc/%1/task/%1/children").arg(pid));
-    QList<qint64> children;
-    if (!file.open(QIODevice::ReadOnly)) return children;
-    for (const QByteArray& child : file.readAll().split(' '))
-        if (!child.trimmed().isEmpty()) children.append(child.trimmed().toLongLong());
-    return children;
-}
-
-bool processEnded(qint64 pid) {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly)) return true;
-    // The state follows the name, which is in brackets and may itself hold brackets.
-    const QByteArray line = stat.readAll();
-    const qsizetype close = line.lastIndexOf(')');
-    return close < 0 || line.mid(close + 2, 1) == "Z";
-}
-
 namespace {
 // Processes carrying the mark that have not ended yet.
 QList<pid_t> marked(const QByteArray& entry) {

@@ -1,6 +1,8 @@
 #pragma once
 // Helpers for driving real programs from a test: helper programs run to their end, processes the
 // test owns and always ends, and an X server of its own with a window manager.
+#include "processes.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QProcess>
@@ -62,11 +64,6 @@ private:
     std::unique_ptr<QProcess> process_;
     QByteArray unread_;
 };
-
-// The children of a process, as the kernel lists them.
-QList<qint64> childrenOf(qint64 pid);
-// Gone, or ended and waiting to be reaped.
-bool processEnded(qint64 pid);
 
 // Ends every process whose environment holds `variable`=`value` (the processes a test started,
 // and the ones they started in turn, detached ones included): SIGTERM, then SIGKILL.

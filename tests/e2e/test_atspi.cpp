@@ -218,7 +218,7 @@ TEST_F(Accessibility, TheSentenceBeingSpokenIsAnnouncedAsTheTextsSelection) {
         })) << unit.piece;
         release(QString::fromUtf8(unit.piece));
     }
-    ASSERT_TRUE(waitForSilence());
+    ASSERT_TRUE(waitUntilSpoken());
     EXPECT_EQ(announced(), (QStringList{"One. ", "Two. ", "Three."}));
 }
 

@@ -286,7 +286,7 @@ TEST_F(E2E, ExitWhileSpeakingCutsThePieceShortAndReadsNoFurther) {
     typeIntoText1(QStringLiteral("One. Two."));
     app->click(place::speak);
     ASSERT_TRUE(waitForLog(1));
-    const QList<qint64> speaking = childrenOf(app->process().pid());
+    const QList<qint64> speaking = busyChildrenOf(app->process().pid());
     ASSERT_EQ(speaking.size(), 1);
     app->click(place::Command1);
     ASSERT_TRUE(app->process().waitForEnd(10000));

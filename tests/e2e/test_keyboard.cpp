@@ -14,7 +14,7 @@ TEST_F(E2E, EscPausesAReadingAndF5GoesOnFromTheSentenceItStopped) {
     ASSERT_TRUE(waitForLog(1)); // "One." is being spoken, and is held
     app->key({QStringLiteral("Escape")});
     // The held piece ends only when it is stopped, and the reading with it.
-    ASSERT_TRUE(waitForSilence()) << "Esc did not stop the piece";
+    ASSERT_TRUE(waitUntilSpoken()) << "Esc did not stop the piece";
     // Paused: the next Speak reads "One." again (a reading still running would go on with
     // "Two." instead).
     app->key({QStringLiteral("F5")});
@@ -32,7 +32,7 @@ TEST_F(E2E, CtrlEnterAndF5StartAReading) {
         app->key({QString::fromLatin1(keyName)});
         ASSERT_TRUE(waitForLog(++heard)) << keyName;
         EXPECT_EQ(log().constLast(), phrase("en", "50", hi)) << keyName;
-        ASSERT_TRUE(waitForSilence()) << keyName;
+        ASSERT_TRUE(waitUntilSpoken()) << keyName;
     }
     EXPECT_EQ(log().size(), 3);
 }
@@ -44,7 +44,7 @@ TEST_F(E2E, EnterOnAFocusedButtonPressesIt) {
     app->key({QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Return")});
     ASSERT_TRUE(waitForLog(1));
     EXPECT_EQ(log(), QList<Args>{phrase("en", "50", hi)});
-    ASSERT_TRUE(waitForSilence());
+    ASSERT_TRUE(waitUntilSpoken());
 
     // The reading has put the focus back into the text; seven Tabs on is Exit.
     QStringList toExit(7, QStringLiteral("Tab"));

@@ -87,14 +87,19 @@ TEST_F(E2E, ASynthesizerEndsWithTheProgramWhenTheServerKillsTheWindow) {
     typeIntoText1(QStringLiteral("One. Two."));
     app->click(place::speak);
     ASSERT_TRUE(waitForLog(1));
-    const QList<qint64> speaking = childrenOf(app->process().pid());
+    const QList<qint64> speaking = busyChildrenOf(app->process().pid());
     ASSERT_EQ(speaking.size(), 1);
+    // The synthesizer kept ready for the next piece, waiting for a text, must end as well.
+    const QList<qint64> all = childrenOf(app->process().pid());
     const RunResult kill =
         run(QStringLiteral("xkill"), {QStringLiteral("-id"), app->windowId()}, env);
     ASSERT_TRUE(kill.ok()) << kill.err.constData();
     ASSERT_TRUE(app->process().waitForEnd(10000));
     EXPECT_TRUE(waitUntil([&] { return processEnded(speaking[0]); }, 10000))
         << "the synthesizer goes on speaking";
+    for (qint64 child : all)
+        EXPECT_TRUE(waitUntil([&] { return processEnded(child); }, 10000))
+            << "a synthesizer outlives the program";
     EXPECT_EQ(log(), QList<Args>{phrase("en", "50", QStringLiteral("One."))});
 }
 

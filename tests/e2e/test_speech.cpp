@@ -113,8 +113,8 @@ TEST_F(RealSpeech, ASentenceSoundsAboutAsLongAsTheSynthesizerMakesIt) {
     app->click(place::speak);
     // The synthesizer runs as the program's child while it speaks.
     const qint64 pid = app->process().pid();
-    ASSERT_TRUE(waitUntil([&] { return !childrenOf(pid).isEmpty(); })) << "nothing was started";
-    ASSERT_TRUE(waitUntil([&] { return childrenOf(pid).isEmpty(); }, 60000));
+    ASSERT_TRUE(waitUntil([&] { return !busyChildrenOf(pid).isEmpty(); })) << "nothing was started";
+    ASSERT_TRUE(waitUntil([&] { return busyChildrenOf(pid).isEmpty(); }, 60000));
     pause(300);
     recorder.stop();
 

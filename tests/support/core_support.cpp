@@ -1,5 +1,7 @@
 #include "core_support.h"
 
+#include "processes.h"
+
 #include "engine/commandline.h"
 
 #include <QCoreApplication>
@@ -30,43 +32,12 @@ std::optional<QString> ScriptedDialogs::openFile(const QString& filterName,
     return answer;
 }
 
-namespace {
-// Every process the kernel lists, with what `fields` keeps of its stat line after the name (the
-// name may hold spaces and brackets, so it is read after the last one).
-template <typename Keep> void forEachProcess(Keep keep) {
-    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool number = false;
-        const qint64 pid = entry.toLongLong(&number);
-        if (!number) continue;
-        QFile stat(QStringLiteral("/proc/") + entry + QStringLiteral("/stat"));
-        if (!stat.open(QIODevice::ReadOnly)) continue;
-        const QByteArray line = stat.readAll();
-        keep(pid, line.mid(line.lastIndexOf(')') + 2).split(' '));
-    }
-}
-} // namespace
-
 namespace fake {
 namespace {
 QString logPath() {
     return QString::fromLocal8Bit(qgetenv("FAKE_ESPEAK_LOG"));
 }
 
-QString unescape(const QString& s) {
-    QString out;
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        if (s[i] == u'\\' && i + 1 < s.size()) {
-            const QChar n = s[++i];
-            out += n == u'n'   ? QChar(u'\n')
-                   : n == u'r' ? QChar(u'\r')
-                   : n == u'u' ? QChar(0x1f)
-                               : n;
-        } else {
-            out += s[i];
-        }
-    }
-    return out;
-}
 } // namespace
 
 QString path() {
@@ -80,18 +51,7 @@ void setMode(const char* mode) {
 }
 
 QList<QStringList> log() {
-    QList<QStringList> entries;
-    QFile f(logPath());
-    if (!f.open(QIODevice::ReadOnly)) return entries;
-    const QByteArray all = f.readAll();
-    for (const QByteArray& line : all.split('\n')) {
-        if (line.isEmpty()) continue;
-        QStringList args;
-        for (const QString& a : QString::fromLocal8Bit(line).split(QChar(0x1f)))
-            args.append(unescape(a));
-        entries.append(args);
-    }
-    return entries;
+    return readFakeLog(logPath());
 }
 
 void clearLog() {
@@ -131,18 +91,13 @@ QByteArray statusField(qint64 pid, const QByteArray& name) {
 } // namespace
 
 QList<qint64> pidsSpeaking(const QString& text) {
-    QList<qint64> pids;
-    const QByteArray program = QFile::encodeName(path());
-    forEachProcess([&](qint64 pid, const QList<QByteArray>& fields) {
-        if (fields.isEmpty() || fields[0] == "Z" || fields[0] == "X") return;
-        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
-        if (!cmdline.open(QIODevice::ReadOnly)) return;
-        QList<QByteArray> args = cmdline.readAll().split('\0');
-        if (!args.isEmpty() && args.last().isEmpty()) args.removeLast();
-        if (args.size() >= 2 && args.first() == program && args.last() == text.toUtf8())
-            pids.append(pid);
-    });
-    return pids;
+    // A held stand-in names its process in a file beside its release file while it speaks.
+    QFile file(holdDir() + u'/' + text + QStringLiteral(".pid"));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    const qint64 pid = file.readAll().trimmed().toLongLong();
+    const QByteArray state = statusField(pid, "State");
+    if (pid <= 0 || state.isEmpty() || state.startsWith('Z') || state.startsWith('X')) return {};
+    return {pid};
 }
 
 bool terminationPending(qint64 pid) {
@@ -172,11 +127,15 @@ SynthCommand commandOf(const QStringList& args) {
 
 QList<int> childProcesses() {
     QList<int> pids;
-    const QByteArray self = QByteArray::number(::getpid());
-    // state ppid ...
-    forEachProcess([&](qint64 pid, const QList<QByteArray>& fields) {
-        if (fields.size() > 1 && fields[1] == self) pids.append(int(pid));
-    });
+    for (qint64 pid : childrenOf(::getpid()))
+        if (!waitingForText(pid)) pids.append(int(pid));
+    return pids;
+}
+
+QList<int> readySynthesizers() {
+    QList<int> pids;
+    for (qint64 pid : childrenOf(::getpid()))
+        if (waitingForText(pid)) pids.append(int(pid));
     return pids;
 }
 

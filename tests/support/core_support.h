@@ -63,7 +63,7 @@ bool waitForLog(int n, int timeoutMs = 20000);
 // argument is `text` ends once release(text) is called. Off again with hold(false).
 void hold(bool on = true);
 void release(const QString& text);
-// The stand-ins alive (not ended) whose last argument is `text`.
+// The held stand-ins alive (not ended) that speak `text`.
 QList<qint64> pidsSpeaking(const QString& text);
 // Whether a SIGTERM waits to be handled by that process.
 bool terminationPending(qint64 pid);
@@ -72,8 +72,12 @@ bool terminationPending(qint64 pid);
 // A command made of these arguments, shown as the command box would show them.
 SynthCommand commandOf(const QStringList& args);
 
-// The processes whose parent is this one, running or not yet reaped.
+// The processes whose parent is this one, running or not yet reaped, but for synthesizers made
+// ready for a text and waiting for it (blocked reading their standard input): the program keeps
+// one of those on purpose.
 QList<int> childProcesses();
+// Those synthesizers made ready and waiting.
+QList<int> readySynthesizers();
 
 // A text box held in memory, for the logic that reads and selects text: positions are those of
 // the text, and the caret, selection and focus are remembered.
