@@ -1,5 +1,6 @@
 // A waited-for child ends with the program that started it, however that program ends.
 #include "core_support.h"
+#include "processes.h"
 #include "platform/ChildProcess.h"
 
 #include <QElapsedTimer>
@@ -10,20 +11,11 @@
 #include <unistd.h>
 
 namespace {
-// Gone, or ended and waiting to be collected by whoever adopted it.
-bool ended(pid_t pid) {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly)) return true;
-    const QByteArray line = stat.readAll();
-    const qsizetype close = line.lastIndexOf(')');
-    return close < 0 || line.mid(close + 2, 1) == "Z";
-}
-
 bool waitForEnd(pid_t pid, int timeoutMs) {
     QElapsedTimer clock;
     clock.start();
-    while (!ended(pid)) {
-        if (clock.elapsed() > timeoutMs) return ended(pid);
+    while (!processEnded(pid)) {
+        if (clock.elapsed() > timeoutMs) return processEnded(pid);
         QThread::msleep(20);
     }
     return true;
