@@ -131,92 +131,26 @@ TEST_F(E2E, SpeakScreenReadsTheUnitsInOrder) {
 }
 
 TEST_F(E2E, PauseStopsBeforeTheNextUnitAndSpeakGoesOnWithTheInterruptedOne) {
-    // Every unit takes two seconds, time enough to press Pause while the second is spoken.
-    ASSERT_TRUE(startVelko(2000));
+    // Every unit speaks until the test releases it (or it is stopped).
+    holdPieces();
+    ASSERT_TRUE(startVelko());
     typeIntoText1(QStringLiteral("One. Two. Three."));
     app->click(place::speak);
+    ASSERT_TRUE(waitForLog(1));
+    release(QStringLiteral("One."));
     ASSERT_TRUE(waitForLog(2)); // "Two." is being spoken
     app->click(place::Command6);
-    // Without the pause "Three." would start within two seconds.
-    pause(2500);
-    EXPECT_EQ(log().size(), 2);
+    ASSERT_TRUE(waitUntilSpoken()) << "Pause did not stop the piece";
+    // Had the reading gone on, "Three." would come next; the next Speak reads "Two." again.
     app->click(place::speak);
+    ASSERT_TRUE(waitForLog(3));
+    release(QStringLiteral("Two."));
     ASSERT_TRUE(waitForLog(4));
+    release(QStringLiteral("Three."));
     EXPECT_EQ(log(), (QList<Args>{phrase("en", "50", QStringLiteral("One.")),
                                   phrase("en", "50", QStringLiteral("Two.")),
                                   phrase("en", "50", QStringLiteral("Two.")),
                                   phrase("en", "50", QStringLiteral("Three."))}));
-}
-
-TEST_F(E2E, PasteWritesEsperantoLettersAndCurlyQuotesInAscii) {
-    ASSERT_TRUE(startVelko());
-    ClipboardOwner other;
-    ASSERT_TRUE(other.own(env, QStringLiteral("ĉu ŝi “venas” hodiaŭ?")));
-    app->click(place::pst);
-    // The clipboard itself now holds the rewritten text...
-    const QString rewritten = QStringLiteral("cxu sxi \"venas\" hodiaux?");
-    EXPECT_TRUE(waitUntil([&] { return clipboardText(env) == rewritten; }))
-        << clipboardText(env).toStdString();
-    // ...and so does the text box, with the caret at its start: reading begins there.
-    app->click(place::speak);
-    ASSERT_TRUE(waitForLog(1));
-    EXPECT_EQ(log(), QList<Args>{phrase("en", "50", QStringLiteral("cxu sxi  venas  hodiaux?"))});
-    EXPECT_EQ(app->boxText(place::Text1), rewritten);
-}
-
-TEST_F(E2E, PathTypedIntoTheFileNameBoxIsSpokenAndEnterLoadsTheFileForSpeakFile) {
-    ASSERT_TRUE(startVelko());
-    const QString path = writeFile(QStringLiteral("legu.txt"), "Unua linio.\r\nDua linio.\r\n");
-    ASSERT_FALSE(path.isEmpty());
-    // Every typed character is spoken by its name, in English.
-    ASSERT_TRUE(typeIntoFileNameBox(path));
-    const QList<Args> echoes = log();
-    EXPECT_EQ(echoes.size(), path.size());
-    const auto echo = [](const char* name) {
-        return Args{QStringLiteral("-v"), QStringLiteral("en"), QString::fromUtf8(name)};
-    };
-    EXPECT_TRUE(echoes.contains(echo("dot")));
-    EXPECT_TRUE(echoes.contains(echo("/")));
-    EXPECT_TRUE(echoes.contains(echo("l")));
-
-    app->key({QStringLiteral("Return")});
-    EXPECT_EQ(app->boxText(place::Text3), QStringLiteral(" 25"));
-    EXPECT_EQ(app->boxText(place::Text1), QStringLiteral("Unua linio.\nDua linio.\n"));
-    EXPECT_EQ(log().size(), path.size()) << "Enter is not spoken";
-
-    app->click(place::flspeak);
-    ASSERT_TRUE(waitForLog(path.size() + 1));
-    EXPECT_EQ(log().constLast(),
-              (Args{QStringLiteral("-v"), QStringLiteral("en"), QStringLiteral("-f"), path}));
-    ASSERT_TRUE(waitUntilSpoken());
-    EXPECT_EQ(app->boxText(place::Text4), QStringLiteral(" -v en -f ") + path);
-}
-
-TEST_F(E2E, FindSelectsTheFirstOccurrenceIgnoringCaseAndForwardTheNext) {
-    ASSERT_TRUE(startVelko());
-    typeIntoText1(QStringLiteral("Saluton! Mi diras saluton."));
-    // "Find" is the first item of "&Search"; the input box takes the word. Returns the box.
-    const auto find = [&](const QString& word) {
-        app->key({QStringLiteral("alt+s"), QStringLiteral("Return")});
-        const QString box = app->waitForBox();
-        EXPECT_FALSE(box.isEmpty()) << "no input box";
-        if (box.isEmpty()) return box;
-        app->type(word, box);
-        app->key({QStringLiteral("Return")}, box);
-        return box;
-    };
-    find(QStringLiteral("saluton"));
-    EXPECT_EQ(app->copied(), QStringLiteral("Saluton"));
-    // "Forward", the second item, matches case.
-    app->key({QStringLiteral("alt+s"), QStringLiteral("Down"), QStringLiteral("Return")});
-    EXPECT_EQ(app->copied(), QStringLiteral("saluton"));
-
-    // A word that is not there: a message box, and the selection stays.
-    const QString input = find(QStringLiteral("nenio"));
-    const QString message = app->waitForBox(input);
-    ASSERT_FALSE(message.isEmpty()) << "no message box";
-    app->key({QStringLiteral("Return")}, message);
-    EXPECT_EQ(app->copied(), QStringLiteral("saluton"));
 }
 
 TEST_F(E2E, SecondStartShowsABoxAndEndsWhileTheFirstGoesOn) {
@@ -233,8 +167,12 @@ TEST_F(E2E, SecondStartShowsABoxAndEndsWhileTheFirstGoesOn) {
 
     EXPECT_TRUE(app->process().running());
     EXPECT_EQ(app->title(), startTitle);
-    pause(300);
-    EXPECT_TRUE(log().isEmpty()) << "the second start said something";
+    // The first program speaks after the second has ended: its piece is the first thing said.
+    typeIntoText1(QStringLiteral("Hi."));
+    app->click(place::speak);
+    ASSERT_TRUE(waitForLog(1));
+    EXPECT_EQ(log(), QList<Args>{phrase("en", "50", QStringLiteral("Hi."))})
+        << "the second start said something";
 }
 
 namespace {

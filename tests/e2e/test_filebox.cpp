@@ -2,16 +2,22 @@
 // and a space.
 #include "e2e.h"
 
+#include <algorithm>
+
 TEST_F(E2E, DeleteInTheFileNameBoxSpeaksNothing) {
     ASSERT_TRUE(startVelko());
     app->click(place::Text2);
     app->type(QStringLiteral("ab"));
     ASSERT_TRUE(waitForLog(2));
     app->key({QStringLiteral("Home"), QStringLiteral("Delete")});
-    // "c" is echoed after whatever Delete did: once its echo is there, nothing else may be.
+    // Echoes are not waited for and may finish in any order. "c" is started after whatever Delete
+    // did, so once its echo is logged and every synthesizer has ended, nothing else may be there.
     app->type(QStringLiteral("c"));
     ASSERT_TRUE(waitUntil([&] { return log().contains(englishEcho(QStringLiteral("c"))); }));
-    EXPECT_EQ(log(),
+    ASSERT_TRUE(waitUntilSpoken());
+    QList<Args> heard = log();
+    std::sort(heard.begin(), heard.end());
+    EXPECT_EQ(heard,
               (QList<Args>{englishEcho(QStringLiteral("a")), englishEcho(QStringLiteral("b")),
                            englishEcho(QStringLiteral("c"))}));
 }
