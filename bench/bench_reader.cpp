@@ -1,7 +1,7 @@
 // The reader's own cost per unit. Texts are read to the end with a stand-in synthesizer that
 // exits at once. Printed per unit: the whole reading, the synthesizer's own runs (from its start
 // to the end of its wait), the program's own time (the difference), and beside them the floor: a
-// bare posix_spawn + waitpid of the same stand-in, a batch of them beside every reading. Every
+// bare posix_spawn + waitpid of the same stand-in, taken all through every reading. Every
 // figure is a median over the readings of one size; the sizes take turns in every round, so that
 // a busier stretch of the machine falls on each of them and the ratios between the largest and
 // the smallest size compare readings of the same stretch.
@@ -75,24 +75,20 @@ QString paragraph(qsizetype size) {
     return s;
 }
 
-// The floor: one bare start and wait of the stand-in, in microseconds.
-double bareSpawnUs(const QByteArray& path, int runs) {
+// One bare start and wait of the stand-in, as plain C++ does it: the floor of a unit.
+bool bareSpawn(const QByteArray& path) {
     char* argv[] = {const_cast<char*>(path.constData()), const_cast<char*>("-v"),
                     const_cast<char*>("en"), const_cast<char*>("unit"), nullptr};
-    QElapsedTimer t;
-    t.start();
-    for (int i = 0; i < runs; ++i) {
-        pid_t pid = -1;
-        if (posix_spawn(&pid, path.constData(), nullptr, nullptr, argv, environ) != 0) return -1;
-        waitpid(pid, nullptr, 0);
-    }
-    return double(t.nsecsElapsed()) / 1e3 / runs;
+    pid_t pid = -1;
+    if (posix_spawn(&pid, path.constData(), nullptr, nullptr, argv, environ) != 0) return false;
+    return waitpid(pid, nullptr, 0) == pid;
 }
 
 struct Figures {
     qint64 units = 0;
     double totalUs = 0, synthUs = 0; // wall time per unit
     double cpuUs = 0;                // the program's own processor time per unit
+    double floorUs = 0;              // one bare start and wait
     double ownUs() const { return totalUs - synthUs; }
 };
 
@@ -103,37 +99,53 @@ double cpuUsNow() {
            double(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
 }
 
-Figures readToEnd(FormDriver& ui, SynthDriver& synth, const QString& text) {
+// Reads the text to the end. After every other unit, between the end of one synthesizer run and
+// the next unit, the stand-in is started bare once: the floor is thus taken all through the
+// reading, on the machine as the reading finds it, and its time (wall and processor) is taken
+// out of the reading's.
+Figures readToEnd(FormDriver& ui, SynthDriver& synth, const QString& text,
+                  const QByteArray& synthPath) {
     ui.setText(Box::Main, text);
     ui.view(Box::Main).setSelStart(0);
-    qint64 units = 0;
-    qint64 synthNs = 0;
+    qint64 units = 0, synthNs = 0, floorNs = 0, floorRuns = 0;
+    double floorCpuUs = 0;
+    bool failed = false;
     QElapsedTimer run;
     auto started = QObject::connect(&synth, &SynthDriver::processStarted, [&] {
         ++units;
         run.start();
     });
-    auto ended = QObject::connect(&synth, &SynthDriver::processEnded,
-                                  [&] { synthNs += run.nsecsElapsed(); });
+    auto ended = QObject::connect(&synth, &SynthDriver::processEnded, [&] {
+        synthNs += run.nsecsElapsed();
+        if (units % 2) return;
+        const double cpu0 = cpuUsNow();
+        QElapsedTimer bare;
+        bare.start();
+        failed = !bareSpawn(synthPath) || failed;
+        floorNs += bare.nsecsElapsed();
+        floorCpuUs += cpuUsNow() - cpu0;
+        ++floorRuns;
+    });
     const double cpu0 = cpuUsNow();
     QElapsedTimer total;
     total.start();
     ui.press(Button::Speak);
-    const qint64 totalNs = total.nsecsElapsed();
-    const double cpu = cpuUsNow() - cpu0;
+    const qint64 totalNs = total.nsecsElapsed() - floorNs;
+    const double cpu = cpuUsNow() - cpu0 - floorCpuUs;
     QObject::disconnect(started);
     QObject::disconnect(ended);
     Figures f;
-    f.units = units;
-    if (units > 0) {
+    f.units = failed ? 0 : units;
+    if (f.units > 0 && floorRuns > 0) {
         f.totalUs = double(totalNs) / 1e3 / double(units);
         f.synthUs = double(synthNs) / 1e3 / double(units);
         f.cpuUs = cpu / double(units);
+        f.floorUs = double(floorNs) / 1e3 / double(floorRuns);
     }
     return f;
 }
 
-// The readings of one size and the batches of bare starts beside them.
+// The readings of one size, each with its floor.
 struct Series {
     qsizetype kb = 0;
     QString text;
@@ -189,15 +201,17 @@ int main(int argc, char** argv) {
             // The small texts are over in a moment: more readings of them steady their median.
             const int readings = s.kb <= 10 ? 7 : 1;
             for (int k = 0; k < readings; ++k) {
-                const Figures f = readToEnd(ui, synth, s.text);
+                const Figures f = readToEnd(ui, synth, s.text, synthPath);
+                if (f.units == 0) {
+                    std::fprintf(stderr, "the reading of %lld KB failed\n", (long long)s.kb);
+                    return 1;
+                }
                 s.units = f.units;
                 s.total.push_back(f.totalUs);
                 s.synth.push_back(f.synthUs);
                 s.own.push_back(f.ownUs());
                 s.cpu.push_back(f.cpuUs);
-                // A batch of bare starts beside each reading, so that both see the same machine.
-                s.floor.push_back(
-                    bareSpawnUs(synthPath, int(std::clamp<qint64>(f.units, 200, 2000))));
+                s.floor.push_back(f.floorUs);
             }
             std::fprintf(stderr, "round %d, %lld KB: %.1f us a unit, floor %.1f us\n", r + 1,
                          (long long)s.kb, s.total.back(), s.floor.back());
