@@ -6,7 +6,8 @@
 // a busier stretch of the machine falls on each of them and the ratios between the largest and
 // the smallest size compare readings of the same stretch.
 // Usage: bench_reader [--rounds N] [--label NAME] [--text prose|paragraph] [KB ...]
-//        (3 rounds and 10 1024 10240 KB by default; the smallest size is read 7 times a round)
+//        (3 rounds and 10 1024 10240 KB by default; a text of 10 KB or less is read 7 times a
+//        round)
 // The platform is Qt's (QT_QPA_PLATFORM, offscreen when unset): run it under an X server with
 // xcb to see what a real display costs. Machine-readable figures are the lines "@ key value".
 #include "FormDriver.h"
@@ -22,6 +23,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <random>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -147,7 +149,8 @@ Figures readToEnd(FormDriver& ui, SynthDriver& synth, const QString& text,
 
 // The readings of one size, each with its floor.
 struct Series {
-    qsizetype kb = 0;
+    explicit Series(qsizetype size) : kb(size) {}
+    qsizetype kb;
     QString text;
     qint64 units = 0;
     std::vector<double> total, synth, own, cpu, floor;
@@ -175,11 +178,11 @@ int main(int argc, char** argv) {
         else if (args[i] == u"--rounds" && i + 1 < args.size())
             rounds = std::max(1, args[++i].toInt());
         else
-            series.push_back({args[i].toLongLong(), {}, 0, {}, {}, {}, {}, {}});
+            series.emplace_back(args[i].toLongLong());
     }
     if (series.empty())
         for (const qsizetype kb : {10, 1024, 10240})
-            series.push_back({kb, {}, 0, {}, {}, {}, {}, {}});
+            series.emplace_back(kb);
     const char* kind = oneParagraph ? "paragraph" : "prose";
     for (Series& s : series)
         s.text = oneParagraph ? paragraph(s.kb * 1024) : prose(s.kb * 1024);
@@ -239,7 +242,10 @@ int main(int argc, char** argv) {
     if (series.size() > 1) {
         const Series& small = series.front();
         const Series& large = series.back();
-        auto ratio = [](double a, double b) { return b > 0 ? a / b : 0; };
+        // A ratio to nothing is no figure: it is printed as not a number, which bench.sh refuses.
+        auto ratio = [](double a, double b) {
+            return b > 0 ? a / b : std::numeric_limits<double>::quiet_NaN();
+        };
         const double above = ratio(large.above(), small.above());
         const double own = ratio(median(large.own), median(small.own));
         const double cpu = ratio(median(large.cpu), median(small.cpu));
