@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the benchmarks in Release, runs them and prints one table:
 # every figure beside its target and whether it is met; then the latency figures, each beside
-# what it is compared with in the same run. Each timing is a median over several runs
-# (BENCH_RUNS, 3 by default); each comparison is a ratio of two figures taken in the same run.
-# The logs of every run are kept in build-bench/bench-logs, and the table in
-# build-bench/bench-table.md.
+# what it is compared with in the same run. Each program takes its own medians over BENCH_RUNS
+# rounds (3 by default), its candidates taking turns, and prints its figures as "@ key value"
+# lines; every ratio and difference in the table is one a program printed, taken from figures of
+# its own run. Only those lines are read, and no table is printed while one is missing. The logs
+# of every run are kept in build-bench/bench-logs, and the table in build-bench/bench-table.md.
 set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/deps.sh
@@ -24,135 +25,145 @@ load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 load_peak=0
 started=$(date +%s)
 
-# run NAME ARGS...: one run of a benchmark program, its output kept in $logs/NAME.N.txt.
-declare -A count=()
+# run NAME ARGS...: one run of a benchmark program, its output kept in $logs/NAME.txt.
 run() {
     local name=$1
     shift
-    local n=$((${count[$name]:-0} + 1))
-    count[$name]=$n
-    echo "-- $name run $n: $*" >&2
-    "$@" >"$logs/$name.$n.txt" 2>"$logs/$name.$n.err" || {
+    echo "-- $name: $*" >&2
+    "$@" >"$logs/$name.txt" 2>"$logs/$name.err" || {
         echo "$name failed; its messages:" >&2
-        cat "$logs/$name.$n.err" >&2
+        cat "$logs/$name.err" >&2
         exit 1
     }
     # Other work on the machine shows in every timing: the busiest moment is reported.
     load_peak=$(awk -v p="$load_peak" '{ print ($1 > p) ? $1 : p }' /proc/loadavg)
 }
 
-# median: the median of the numbers on standard input, one a line.
-median() {
-    sort -g | awk '{ v[NR] = $1 } END {
-        if (NR == 0) { print "nan"; exit }
-        print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+# An X server of the benchmark's own for the reader on a real display (no window manager: nothing
+# there needs one), ended with this script.
+xvfb_pid=
+stop_xvfb() {
+    if [ -n "$xvfb_pid" ]; then
+        kill "$xvfb_pid" 2>/dev/null || true
+        wait "$xvfb_pid" 2>/dev/null || true
+        xvfb_pid=
+    fi
 }
-
-# each NAME AWK-PROGRAM: the AWK program's output over every run's log of NAME, one line a run.
-each() {
-    local f
-    for f in "$logs/$1".*.txt; do awk "$2" "$f"; done
+trap stop_xvfb EXIT
+start_xvfb() {
+    # Xvfb picks a free display number and writes it to the file once it is ready.
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$logs/xvfb.display" \
+        2>"$logs/xvfb.err" &
+    xvfb_pid=$!
+    local t
+    for ((t = 0; t < 200; t++)); do
+        if grep -q '^[0-9]' "$logs/xvfb.display" 2>/dev/null; then
+            display=:$(head -n1 "$logs/xvfb.display")
+            return 0
+        fi
+        kill -0 "$xvfb_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    echo "Xvfb did not start; its messages:" >&2
+    cat "$logs/xvfb.err" >&2
+    exit 1
 }
+on_xvfb() { env -u WAYLAND_DISPLAY DISPLAY="$display" QT_QPA_PLATFORM=xcb "$@"; }
 
-# The programs take turns, so that a busier stretch of the machine falls on each of them.
-for ((i = 1; i <= runs; i++)); do
-    run wait "$bin/bench_wait"
-    run files "$bin/bench_files"
-    run reader "$bin/bench_reader"
-done
+run wait "$bin/bench_wait" "$runs"
+run files "$bin/bench_files" "$runs"
+run reader "$bin/bench_reader" --rounds "$runs"
+start_xvfb
+run reader-xcb-prose on_xvfb "$bin/bench_reader" --rounds "$runs" --text prose 1024
+run reader-xcb-paragraph on_xvfb "$bin/bench_reader" --rounds "$runs" --text paragraph 1024
+stop_xvfb
 run startup "$bin/bench_startup" $((runs * 5))
 run speech "$bin/bench_speech" "$runs"
 run latency "$bin/bench_latency" "$runs"
 
-# "@ key value" lines of the one-run programs.
-fig() { awk -v k="$2" '$1 == "@" && $2 == k { print $3 }' "$logs/$1.1.txt"; }
-# yes when the awk condition holds for the given numbers, else no.
-check() { awk "BEGIN { print ($1) ? \"yes\" : \"**no**\" }"; }
-
-wait_pct=$(each wait 'match($0, /fraction=[0-9.]+/) { print substr($0, RSTART + 9, RLENGTH - 9) }' | median)
-
-# Reader: size, units, total, synthesizer, own, own cpu, floor, total minus floor (µs per unit).
-reader_col() { each reader "\$1 == \"$1\" { v = \$$2; sub(/us\$/, \"\", v); print v }" | median; }
-declare -A r_total r_floor r_above r_own
-for s in 10KB 1024KB 10240KB; do
-    r_total[$s]=$(reader_col "$s" 3)
-    r_own[$s]=$(reader_col "$s" 5)
-    r_floor[$s]=$(reader_col "$s" 7)
-    r_above[$s]=$(reader_col "$s" 8)
+# Every "@ key value" line of every log; a key printed twice is an error, as it would be ambiguous.
+declare -A F=()
+for log in "$logs"/*.txt; do
+    while read -r at key value _; do
+        [ "$at" = "@" ] || continue
+        if [ -n "${F[$key]+set}" ]; then
+            echo "$key is printed twice (the second time in $log)" >&2
+            exit 1
+        fi
+        F[$key]=$value
+    done <"$log"
 done
-r_ratio=$(awk -v a="${r_own[10240KB]}" -v b="${r_own[10KB]}" 'BEGIN { printf "%.2f", a / b }')
-r_cpu_ratio=$(each reader '/^own processor time per unit/ { print $NF }' | median)
 
-# Files: the presses of the 1 GiB run come before the 20 KB run's heading.
-files_press() {
-    each files "/^-- 20 KB/ { small = 1 } \$1 == \"press\" && \$2 == \"$2\" && small == $1 {
-        match(\$0, /handler=[0-9.]+/); print substr(\$0, RSTART + 8, RLENGTH - 8); exit }" | median
-}
-f_big_file=$(files_press 0 File)
-f_big_next=$(each files 'match($0, /^deep Next: median=[0-9.]+/) { print substr($0, 19, RLENGTH - 18) }' | median)
-f_small_file=$(files_press 1 File)
-f_small_next=$(files_press 1 Next)
-f_peak() {
-    each files "match(\$0, /$1 [0-9]+ KB/) { split(substr(\$0, RSTART, RLENGTH), w, \" \"); print w[$2] }" | median
-}
-f_big_peak=$(f_peak "1 GiB file" 4)
-f_small_peak=$(f_peak "20 KB file" 4)
-f_extra=$(awk -v a="$f_big_peak" -v b="$f_small_peak" 'BEGIN { print a - b }')
-
-# Every figure must have been read from the logs, or the table would judge an empty value.
-for value in "$wait_pct" "$r_ratio" "$r_cpu_ratio" "$f_big_file" "$f_big_next" "$f_small_file" "$f_small_next" \
-    "$f_big_peak" "$f_small_peak" "${r_total[@]}" "${r_own[@]}" "${r_floor[@]}" "${r_above[@]}" \
-    "$(fig startup startup.ratio)" "$(fig startup startup.label_ratio)" \
-    "$(fig speech speech.velko_loop)" "$(fig speech speech.added_ms)"; do
+# v KEY: a figure as printed. One that is missing or not a number is noted in $missing, and the
+# table is not printed.
+missing=$logs/missing
+: >"$missing"
+v() {
+    local value=${F[$1]:-}
     if ! [[ $value =~ ^-?[0-9]+(\.[0-9]+)?$ ]]; then
-        echo "A figure could not be read from the logs in $logs (read: '$value')." >&2
-        exit 1
+        echo "$1 (read: '$value')" >>"$missing"
+        value=nan
     fi
-done
-
-ms() { awk -v v="$1" 'BEGIN { printf "%.2f ms", v / 1000 }'; }
-mb() { awk -v v="$1" 'BEGIN { printf "%.1f MB", v / 1024 }'; }
+    echo "$value"
+}
+# The split of a delay between the program and the synthesizer needs the kernel's process
+# events, which only root gets: without root those figures are not asked for.
+v_root() {
+    if [ "$(id -u)" -eq 0 ]; then v "$1"; else echo "not taken (needs root)"; fi
+}
+# fmt KEY DECIMALS; ms KEY (a figure in µs shown in ms); mb KEY (in KB shown in MB).
+fmt() { awk -v x="$(v "$1")" -v d="$2" 'BEGIN { printf "%.*f", d, x }'; }
+ms() { awk -v x="$(v "$1")" 'BEGIN { printf "%.2f ms", x / 1000 }'; }
+mb() { awk -v x="$(v "$1")" 'BEGIN { printf "%.1f MB", x / 1024 }'; }
+# met CONDITION: yes when the awk condition holds, else no.
+met() { awk "BEGIN { print ($1) ? \"yes\" : \"**no**\" }"; }
 
 elapsed=$(($(date +%s) - started))
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
+table=$logs/table.md
 {
     echo "| # | Figure | Measured | Beside it, same run | Target | Met |"
     echo "|---|---|---|---|---|---|"
-    echo "| 1 | CPU while waiting 3 s for the synthesizer | ${wait_pct} % of the wall time | | < 1 % | $(check "$wait_pct < 1") |"
-    for s in 10KB 1024KB 10240KB; do
-        label=${s/1024KB/1 MB}
-        label=${label/10240KB/10 MB}
-        label=${label/10KB/10 KB}
-        echo "| 2 | Screen reader, ${label} of text: time per unit | $(ms "${r_total[$s]}"), $(ms "${r_above[$s]}") above the floor | floor (bare start and wait of the stand-in) $(ms "${r_floor[$s]}") | <= 1 ms above the floor | $(check "${r_above[$s]} <= 1000") |"
+    echo "| 1 | CPU while waiting 3 s for the synthesizer | $(fmt wait_cpu_pct 3) % of the wall time | | < 1 % | $(met "$(v wait_cpu_pct) < 1") |"
+    for kb in 10 1024 10240; do
+        case $kb in
+        10) label="10 KB" ;;
+        1024) label="1 MB" ;;
+        *) label="10 MB" ;;
+        esac
+        p=reader_offscreen_prose_${kb}kb
+        echo "| 2 | Screen reader (offscreen), ${label} of text: time per unit | $(ms ${p}_total_us), $(ms ${p}_above_floor_us) above the floor | floor (bare start and wait of the stand-in) $(ms ${p}_floor_us) | <= 1 ms above the floor | $(met "$(v ${p}_above_floor_us) <= 1000") |"
     done
-    echo "| 2 | Screen reader, own time per unit, 10 MB / 10 KB | ${r_ratio} | own time $(ms "${r_own[10240KB]}") at 10 MB, $(ms "${r_own[10KB]}") at 10 KB; own processor time ratio ${r_cpu_ratio} | <= 1.5 | $(check "$r_ratio <= 1.5") |"
-    echo "| 3 | Start-up to window shown (offscreen) | $(fig startup startup.velko_ms) ms; ratio $(fig startup startup.ratio) | bare Qt window $(fig startup startup.bare_ms) ms | ratio <= 1.5 | $(check "$(fig startup startup.ratio) <= 1.5") |"
-    echo "| 3 | Start-up beside a bare window with one line of text | ratio $(fig startup startup.label_ratio) | that window $(fig startup startup.label_ms) ms | | |"
-    echo "| 4 | File and Next, 1 GB file: time per chunk | File ${f_big_file} ms, Next ${f_big_next} ms | 20 KB file: File ${f_small_file} ms, Next ${f_small_next} ms | <= 5 ms | $(check "$f_big_file <= 5 && $f_big_next <= 5") |"
-    echo "| 4 | File and Next, 1 GB file: peak memory | $(mb "$f_big_peak"), ${f_extra} KB more | 20 KB file $(mb "$f_small_peak") | <= 5 MB more | $(check "$f_extra <= 5120") |"
-    echo "| 5 | Real speech, $(fig speech speech.sentences) sentences ($(fig speech speech.audio_s) s of speech): VELKO | $(fig speech speech.velko_s) s; VELKO / loop $(fig speech speech.velko_loop) | loop of espeak-ng per sentence $(fig speech speech.loop_s) s; espeak-ng -f $(fig speech speech.whole_s) s | VELKO / loop <= 1.02 | $(check "$(fig speech speech.velko_loop) <= 1.02") |"
-    echo "| 5 | Real speech: time VELKO adds per sentence over the loop | $(fig speech speech.added_ms) ms | VELKO / -f $(fig speech speech.velko_whole); loop / -f $(fig speech speech.loop_whole) | | |"
+    p=reader_offscreen_prose
+    echo "| 2 | Screen reader (offscreen), growth 10 MB / 10 KB: time above the floor per unit | $(fmt ${p}_above_floor_ratio 2) | $(ms ${p}_10240kb_above_floor_us) at 10 MB, $(ms ${p}_10kb_above_floor_us) at 10 KB; own time ratio $(fmt ${p}_own_ratio 2) ($(ms ${p}_10240kb_own_us), $(ms ${p}_10kb_own_us)); own processor time ratio $(fmt ${p}_cpu_ratio 2) | <= 1.5 | $(met "$(v ${p}_above_floor_ratio) <= 1.5") |"
+    p=reader_xcb_prose_1024kb
+    echo "| 2 | Screen reader (Xvfb, xcb), 1 MB of text: time per unit | $(ms ${p}_total_us), $(ms ${p}_above_floor_us) above the floor | floor $(ms ${p}_floor_us) | | |"
+    p=reader_xcb_paragraph_1024kb
+    echo "| 2 | Screen reader (Xvfb, xcb), 1 MB in one paragraph: time per unit | $(ms ${p}_total_us), $(ms ${p}_above_floor_us) above the floor | floor $(ms ${p}_floor_us) | <= 5 ms above the floor | $(met "$(v ${p}_above_floor_us) <= 5000") |"
+    echo "| 3 | Start-up to window shown (offscreen) | $(fmt offscreen_startup_velko_ms 1) ms; ratio $(fmt offscreen_startup_velko_bare_ratio 2) | bare Qt window $(fmt offscreen_startup_bare_ms 1) ms | ratio <= 1.5 | $(met "$(v offscreen_startup_velko_bare_ratio) <= 1.5") |"
+    echo "| 3 | Start-up beside a bare window with one line of text (offscreen) | ratio $(fmt offscreen_startup_velko_label_ratio 2) | that window $(fmt offscreen_startup_label_ms 1) ms | | |"
+    echo "| 3 | Start-up to a mapped window (Xvfb, openbox), beside KMouth | $(fmt startup_velko_ms 1) ms | KMouth $(fmt startup_kmouth_ms 1) ms: KMouth / VELKO $(fmt startup_kmouth_velko_ratio 2) | | |"
+    echo "| 4 | File and Next, 1 GB file: time per chunk | File $(fmt files_big_file_ms 3) ms, Next $(fmt files_big_deep_next_ms 3) ms | 20 KB file: File $(fmt files_small_file_ms 3) ms, Next $(fmt files_small_next_ms 3) ms | <= 5 ms | $(met "$(v files_big_file_ms) <= 5 && $(v files_big_deep_next_ms) <= 5") |"
+    echo "| 4 | File and Next, 1 GB file: peak memory | $(mb files_big_peak_kb), $(fmt files_peak_extra_kb 0) KB more | 20 KB file $(mb files_small_peak_kb) | <= 5 MB more | $(met "$(v files_peak_extra_kb) <= 5120") |"
+    echo "| 5 | Real speech, $(fmt speech_sentences 0) sentences ($(fmt speech_audio_s 2) s of speech): VELKO beside espeak-ng -f on the whole text | $(fmt speech_velko_s 2) s; VELKO / -f $(fmt speech_velko_whole_ratio 3), $(fmt speech_velko_over_whole_ms_per_sentence 1) ms more a sentence | espeak-ng -f $(fmt speech_whole_s 2) s | | |"
+    echo "| 5 | Real speech: VELKO beside a loop of espeak-ng per sentence | VELKO / loop $(fmt speech_velko_loop_ratio 3), $(fmt speech_velko_over_loop_ms_per_sentence 1) ms more a sentence | loop $(fmt speech_loop_s 2) s; loop / -f $(fmt speech_loop_whole_ratio 3) | VELKO / loop <= 1.02 | $(met "$(v speech_velko_loop_ratio) <= 1.02") |"
+    echo "| 5 | First sound after pressing Speak[Screen] (Xvfb, null sink) | $(fmt first_sound_velko_ms 1) ms | espeak-ng started directly $(fmt first_sound_espeak_ms 1) ms: VELKO $(fmt first_sound_velko_minus_espeak_ms 1) ms more, ratio $(fmt first_sound_velko_espeak_ratio 2); spd-say with its daemon warm $(fmt first_sound_spd_say_ms 1) ms | | |"
     echo
-    echo "Medians of $runs runs (start-up: $((runs * 5)) starts of each; real speech: $runs rounds)." \
-        "$(nproc) cores; load average $load_before before, $load_after after, 1-minute load up to" \
-        "$load_peak after a program; ${elapsed} s in all."
-} | tee "$build/bench-table.md"
-
-# Latency from outside (bench_latency): the real program under an X server and a sound server of
-# its own, beside espeak-ng, spd-say and KMouth in the same run. Only its "@ key value" lines are
-# read; a figure it could not take (a program missing) shows as n/a.
-lat() {
-    local v
-    v=$(fig latency "$1")
-    echo "${v:-n/a}"
-}
-{
+    echo "Each program's medians: $runs rounds (the 10 KB text $((runs * 7)) readings; offscreen start-up" \
+        "$((runs * 5)) starts of each; real speech and latency $runs rounds). $(nproc) cores; load average" \
+        "$load_before before, $load_after after, 1-minute load up to $load_peak after a program;" \
+        "${elapsed} s in all."
     echo
-    echo "| Latency ($(lat rounds) rounds, medians) | VELKO | Beside it, same run |"
+    echo "| Latency ($(fmt rounds 0) rounds, medians) | VELKO | Beside it, same run |"
     echo "|---|---|---|"
-    echo "| First sound after pressing Speak[Screen] | $(lat first_sound_velko_ms) ms | espeak-ng started directly $(lat first_sound_espeak_ms) ms (VELKO $(lat first_sound_velko_minus_espeak_ms) ms more, ratio $(lat first_sound_velko_espeak_ratio)); spd-say with its daemon warm $(lat first_sound_spd_say_ms) ms |"
-    echo "| First sound: press to synthesizer start, start to sound | $(lat velko_press_to_synth_exec_ms) ms, $(lat velko_synth_exec_to_sound_ms) ms | espeak-ng started directly: start to sound $(lat espeak_exec_to_sound_ms) ms |"
-    echo "| Silence between sentences, 10 sentences | $(lat gap_velko_ms) ms a boundary | espeak-ng -f $(lat gap_espeak_f_ms) ms: VELKO $(lat gap_difference_ms) ms more (synthesizer end to next start $(lat gap_velko_synth_exit_to_exec_ms) ms) |"
-    echo "| Idle: the program | $(lat idle_velko_rss_kb) KB resident, $(lat idle_velko_cpu_pct) % CPU | its synthesizer processes: $(lat idle_synth_processes), $(lat idle_synth_rss_kb) KB, $(lat idle_synth_cpu_pct) % CPU |"
-    echo "| Start-up to a mapped window (Xvfb, openbox) | $(lat startup_velko_ms) ms | KMouth $(lat startup_kmouth_ms) ms (KMouth / VELKO $(lat startup_kmouth_velko_ratio)) |"
-} | tee -a "$build/bench-table.md"
+    echo "| First sound: press to synthesizer start, start to sound | $(v_root velko_press_to_synth_exec_ms) ms, $(v_root velko_synth_exec_to_sound_ms) ms | espeak-ng started directly: start to sound $(v_root espeak_exec_to_sound_ms) ms |"
+    echo "| Silence between sentences, 10 sentences | $(fmt gap_velko_ms 1) ms a boundary | espeak-ng -f $(fmt gap_espeak_f_ms 1) ms: VELKO $(fmt gap_difference_ms 1) ms more (synthesizer end to next start $(v_root gap_velko_synth_exit_to_exec_ms) ms) |"
+    echo "| Idle: the program | $(fmt idle_velko_rss_kb 0) KB resident, $(fmt idle_velko_cpu_pct 3) % CPU | its synthesizer processes: $(fmt idle_synth_processes 0), $(fmt idle_synth_rss_kb 0) KB, $(fmt idle_synth_cpu_pct 3) % CPU |"
+} >"$table"
+
+if [ -s "$missing" ]; then
+    echo "Figures missing from the logs in $logs, so no table is printed:" >&2
+    sort -u "$missing" >&2
+    exit 1
+fi
+tee "$build/bench-table.md" <"$table"

@@ -4,10 +4,13 @@
 // the program used (the floor for one process per sentence), and "espeak-ng -f" on the whole text
 // (the synthesizer reading by itself). The three take turns in every round; each figure is the
 // median of its rounds. The sound server (PulseAudio, with nothing but the null sink) is started
-// here in a folder of its own and ends with this program, whatever way it ends.
-// Usage: bench_speech [rounds, 3 by default]
+// here in a folder of its own and ends with this program, whatever way it ends. Every ratio is
+// taken between medians of this one run. (The first sound after a press, beside espeak-ng started
+// directly, is bench_latency's: it needs the real window under an X server.)
+// Usage: bench_speech [rounds, 3 by default]. Machine-readable figures are the lines "@ key value".
 #include "FormDriver.h"
 #include "app/velkoForm.h"
+#include "bench/median.h"
 #include "bench/quiet_dialogs.h"
 #include "bench/sentences.h"
 #include "engine/SynthDriver.h"
@@ -147,12 +150,6 @@ bool runSynthesizer(const QStringList& args) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
 double secondsSince(const QElapsedTimer& t) {
     return double(t.nsecsElapsed()) / 1e9;
 }
@@ -274,18 +271,30 @@ int main(int argc, char** argv) {
                      tl.back(), tw.back());
     }
     const double v = median(tv), l = median(tl), w = median(tw);
-    const double addedMs = (v - l) / sentenceCount * 1000;
+    // What the program adds to each sentence over each reference: the difference spread over
+    // the sentences.
+    const double overLoopMs = (v - l) / sentenceCount * 1000;
+    const double overWholeMs = (v - w) / sentenceCount * 1000;
     std::printf("real speech, %d sentences (%.1f s of speech), median of %d rounds:\n",
                 sentenceCount, audioS, rounds);
     std::printf("  VELKO %.2f s, loop of espeak-ng per sentence %.2f s, espeak-ng -f %.2f s\n", v,
                 l, w);
-    std::printf("  VELKO / loop %.3f (target <= 1.02): %s; VELKO / -f %.3f; loop / -f %.3f\n",
-                v / l, v / l <= 1.02 ? "met" : "NOT MET", v / w, l / w);
-    std::printf("  VELKO adds %.1f ms per sentence over the loop\n", addedMs);
-    std::printf("@ speech.sentences %d\n@ speech.rounds %d\n@ speech.audio_s %.2f\n"
-                "@ speech.velko_s %.2f\n@ speech.loop_s %.2f\n@ speech.whole_s %.2f\n"
-                "@ speech.velko_loop %.3f\n@ speech.velko_whole %.3f\n@ speech.loop_whole %.3f\n"
-                "@ speech.added_ms %.1f\n",
-                sentenceCount, rounds, audioS, v, l, w, v / l, v / w, l / w, addedMs);
+    std::printf("  VELKO / -f %.3f (%.1f ms a sentence more); VELKO / loop %.3f (%.1f ms a "
+                "sentence more); loop / -f %.3f\n",
+                v / w, overWholeMs, v / l, overLoopMs, l / w);
+    const std::pair<const char*, double> figures[] = {
+        {"speech_sentences", double(sentenceCount)},
+        {"speech_rounds", double(rounds)},
+        {"speech_audio_s", audioS},
+        {"speech_velko_s", v},
+        {"speech_loop_s", l},
+        {"speech_whole_s", w},
+        {"speech_velko_whole_ratio", v / w},
+        {"speech_velko_over_whole_ms_per_sentence", overWholeMs},
+        {"speech_velko_loop_ratio", v / l},
+        {"speech_velko_over_loop_ms_per_sentence", overLoopMs},
+        {"speech_loop_whole_ratio", l / w}};
+    for (const auto& [key, value] : figures)
+        std::printf("@ %s %.4f\n", key, value);
     return 0;
 }

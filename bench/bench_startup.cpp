@@ -3,8 +3,11 @@
 // window with one line of text (which adds the font system's first use). All are built with a
 // probe that reports the moment the window is shown and ends the process (startup_probe.cpp);
 // the program's own start-up code is unchanged. They are started in turn, and the figure of each
-// is the median of its runs.
-// Usage: bench_startup [runs, 15 by default]
+// is the median of its runs, and each ratio is taken between the medians of this one run. The
+// start- up that users compare, to a mapped window beside KMouth's, is bench_latency's. Usage:
+// bench_startup [runs, 15 by default]. Machine-readable figures are the lines "@ key value".
+#include "bench/median.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QTemporaryDir>
@@ -104,12 +107,6 @@ double timeToShown(const char* program, const char* arg, std::vector<std::string
     }
     return double(std::atoll(text.c_str() + at + 9) - start) / 1e6;
 }
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -136,8 +133,9 @@ int main(int argc, char** argv) {
                 "ratio %.2f (target <= 1.5): %s\n",
                 runs, mv, mb, ratio, ratio <= 1.5 ? "met" : "NOT MET");
     std::printf("  the bare window with one line of text %.1f ms: ratio %.2f\n", ml, mv / ml);
-    std::printf("@ startup.runs %d\n@ startup.velko_ms %.1f\n@ startup.bare_ms %.1f\n"
-                "@ startup.ratio %.2f\n@ startup.label_ms %.1f\n@ startup.label_ratio %.2f\n",
+    std::printf("@ offscreen_startup_runs %d\n@ offscreen_startup_velko_ms %.2f\n"
+                "@ offscreen_startup_bare_ms %.2f\n@ offscreen_startup_velko_bare_ratio %.3f\n"
+                "@ offscreen_startup_label_ms %.2f\n@ offscreen_startup_velko_label_ratio %.3f\n",
                 runs, mv, mb, ratio, ml, mv / ml);
     return 0;
 }

@@ -3,7 +3,6 @@
 #include <QFile>
 #include <QThread>
 
-#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -13,6 +12,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 long long monotonicNs() {
     timespec t{};
@@ -85,11 +85,4 @@ void endProcess(pid_t pid, int graceMs) {
     if (waitForExit(pid, graceMs)) return;
     ::kill(pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);
-}
-
-double median(std::vector<double> values) {
-    if (values.empty()) return -1;
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }

@@ -6,7 +6,6 @@
 #include <QStringList>
 
 #include <sys/types.h>
-#include <vector>
 
 // CLOCK_MONOTONIC in nanoseconds: the clock of the kernel's process events and of the recorder.
 long long monotonicNs();
@@ -20,5 +19,3 @@ pid_t spawnProgram(const QString& program, const QStringList& args, const QProce
 bool waitForExit(pid_t pid, int timeoutMs);
 // SIGTERM, then SIGKILL if it has not ended within `graceMs`; always reaped.
 void endProcess(pid_t pid, int graceMs = 3000);
-
-double median(std::vector<double> values);

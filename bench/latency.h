@@ -1,0 +1,104 @@
+#pragma once
+// The latency benchmark (bench_latency.cpp): the real program under an X server and a sound server
+// of the benchmark's own, beside espeak-ng, spd-say and KMouth. The candidates are started and
+// waited for in latency_setup.cpp; the rows are taken in latency_startup.cpp (start-up),
+// latency_speech.cpp (first sound, silence between sentences) and latency_idle.cpp (idle cost).
+#include "bench/proc_events.h"
+#include "bench/sound_monitor.h"
+#include "bench/x_watch.h"
+#include "tests/e2e/driver.h"
+
+#include <QPoint>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <cstddef>
+#include <memory>
+#include <sys/types.h>
+#include <vector>
+
+namespace latency {
+inline const QString synthesizer = QStringLiteral("/usr/bin/espeak-ng");
+inline const QString spdSay = QStringLiteral("/usr/bin/spd-say");
+inline const QString speechDispatcher = QStringLiteral("/usr/bin/speech-dispatcher");
+inline const QString kmouth = QStringLiteral("/usr/bin/kmouth");
+inline const QString sinkName = QStringLiteral("latency");
+// Every process this benchmark starts carries the mark, so that none outlives it.
+inline const QString runMark = QStringLiteral("VELKO_BENCH_LATENCY");
+// KMouth's helpers carry a mark of their own, so that they can be ended after each start.
+inline const QString kmouthMark = QStringLiteral("VELKO_BENCH_KMOUTH");
+
+inline const QString firstSentence = QStringLiteral("The quick brown fox jumps over the lazy dog.");
+// Ten sentences make ten synthesizer runs and nine boundaries.
+constexpr int textSentences = 10;
+constexpr int boundaries = textSentences - 1;
+
+inline double msBetween(long long fromNs, long long toNs) {
+    return double(toNs - fromNs) / 1e6;
+}
+
+// One figure on standard output, as "@ key value".
+void figure(const char* key, double value, int decimals = 1);
+
+// A folder only its owner may enter, as runtime folders must be.
+QString privateDir(const QTemporaryDir& tmp, const QString& name);
+
+// The options the program gave its synthesizer (voice, pitch, speed), without the text and
+// without a --stdin: the text is handed over differently by each candidate. The defaults of the
+// program when it has not been seen yet.
+QStringList synthesizerOptions(const QStringList& programArgs, const QString& text);
+} // namespace latency
+
+class LatencyBench {
+public:
+    explicit LatencyBench(int rounds) : rounds_(rounds) {}
+    ~LatencyBench();
+    LatencyBench(const LatencyBench&) = delete;
+    LatencyBench& operator=(const LatencyBench&) = delete;
+
+    int runAll();
+
+private:
+    bool setUp(QString* error);
+    bool startSoundServer(QString* error);
+    void startSpeechDispatcher();
+    bool startupRows();
+    template <typename StartUp>
+    bool answerKmouthQuestions(const QProcessEnvironment& kmouthEnv, StartUp& startUp);
+    bool startVelko();
+    bool firstSoundRows();
+    bool gapRows();
+    bool idleRows();
+
+    // Waits until nothing has been heard for `quietMs`, so that the next candidate starts in
+    // silence.
+    void waitForQuiet(int quietMs = 300);
+    // Presses "Speak[Screen] " with the caret at the start of the text; the moment of the press.
+    long long pressSpeak();
+    // The program's synthesizer processes that ended after `pressNs`, in the order they ended.
+    // One started ahead of the press and waiting for its text counts too.
+    std::vector<ProcEvents::Child> endedSince(long long pressNs) const;
+    // Waits until `runs` of the program's synthesizer processes have ended since the press; then
+    // the recording of the reading is complete. Without process events: until the sound that
+    // followed the press has been over for 1.5 s.
+    bool waitForRuns(std::size_t runs, long long pressNs);
+    // The environment of a program that speaks: the X session, the sound server, the mark.
+    QProcessEnvironment speakingEnv(const QString& runtimeDir) const;
+
+    const int rounds_;
+    QTemporaryDir tmp_;
+    XSession x_;
+    Child sound_;
+    Child speechd_;
+    SoundMonitor monitor_;
+    ProcEvents events_;
+    bool haveEvents_ = false;
+    XWatch xw_;
+    QProcessEnvironment env_;
+    QString speechdAddress_;
+    std::unique_ptr<Velko> velko_;
+    QPoint speakAt_;
+    QStringList velkoArgs_; // the synthesizer arguments of the program's first reading
+};
