@@ -33,6 +33,8 @@ bool velkoForm::Form_Load(const StartupConfig& config) {
 }
 
 void velkoForm::owari_Click() {
+    // A save in progress leaves no half-made file behind.
+    cancelSave();
     reader->halt();
     QCoreApplication::processEvents();
     driver_.runNoWait(QStringLiteral("Bye"), QStringLiteral("en"));

@@ -83,7 +83,9 @@ velkoForm::velkoForm(SynthDriver& driver, Dialogs& dialogs, QWidget* parent)
     buildMenus();
 }
 
-velkoForm::~velkoForm() = default;
+velkoForm::~velkoForm() {
+    cancelSave();
+}
 
 void velkoForm::buildControls() {
     auto* client = new QWidget(this);
@@ -206,6 +208,10 @@ void velkoForm::buildMenus() {
         connect(item, &QAction::triggered, this, [this, i] { kenfk_Click(i); });
         searchItems.append(item);
     }
+    audioMenu = menuBar()->addMenu(QStringLiteral("&Audio"));
+    saveSpeechItem = audioMenu->addAction(QString::fromUtf8("Save speech as…"));
+    saveSpeechItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    connect(saveSpeechItem, &QAction::triggered, this, &velkoForm::saveSpeech_Click);
 }
 
 void velkoForm::closeEvent(QCloseEvent* event) {

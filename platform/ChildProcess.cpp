@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -62,10 +63,62 @@ ChildProcess::~ChildProcess() {
         ::waitpid(pid_, nullptr, 0);
     }
     if (pidfd_ >= 0) ::close(pidfd_);
+    closeOutput();
 }
 
 bool ChildProcess::start(const QString& program, const QStringList& args, QString* error,
                          const QByteArray* input) {
+    return spawn(program, args, error, input, -1);
+}
+
+bool ChildProcess::startReading(const QString& program, const QStringList& args, QString* error,
+                                const QByteArray* input) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+        if (error) *error = errorText(errno);
+        return false;
+    }
+    // A larger pipe lets the child write longer stretches between two reads of this end.
+    ::fcntl(fds[1], F_SETPIPE_SZ, 1 << 18);
+    const bool started = spawn(program, args, error, input, fds[1]);
+    ::close(fds[1]);
+    if (!started) {
+        ::close(fds[0]);
+        return false;
+    }
+    ::fcntl(fds[0], F_SETFL, ::fcntl(fds[0], F_GETFL) | O_NONBLOCK);
+    outFd_ = fds[0];
+    outNotifier_ = new QSocketNotifier(outFd_, QSocketNotifier::Read, this);
+    connect(outNotifier_, &QSocketNotifier::activated, this, &ChildProcess::outputReady);
+    return true;
+}
+
+bool ChildProcess::readOutput(QByteArray& out, qsizetype max) {
+    if (outFd_ < 0) return false;
+    const qsizetype old = out.size();
+    out.resize(old + max);
+    ssize_t n;
+    do {
+        n = ::read(outFd_, out.data() + old, size_t(max));
+    } while (n < 0 && errno == EINTR);
+    out.resize(old + std::max<qsizetype>(n, 0));
+    if (n > 0 || (n < 0 && errno == EAGAIN)) return true;
+    closeOutput();
+    return false;
+}
+
+void ChildProcess::setReadingPaused(bool paused) {
+    if (outNotifier_) outNotifier_->setEnabled(!paused && outFd_ >= 0);
+}
+
+void ChildProcess::closeOutput() {
+    if (outNotifier_) outNotifier_->setEnabled(false);
+    if (outFd_ >= 0) ::close(outFd_);
+    outFd_ = -1;
+}
+
+bool ChildProcess::spawn(const QString& program, const QStringList& args, QString* error,
+                         const QByteArray* input, int outputFd) {
     const QByteArray path = QFile::encodeName(program);
     std::vector<QByteArray> store;
     store.reserve(size_t(args.size()) + 1);
@@ -91,7 +144,10 @@ bool ChildProcess::start(const QString& program, const QStringList& args, QStrin
         posix_spawn_file_actions_adddup2(&actions, inputFd, 0);
     else
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    if (outputFd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, outputFd, 1);
+    else
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
 
     pid_t pid = -1;
@@ -120,11 +176,14 @@ bool ChildProcess::start(const QString& program, const QStringList& args, QStrin
 void ChildProcess::reap() {
     if (pid_ <= 0) return;
     pid_t r;
+    int status = 0;
     do {
-        r = ::waitpid(pid_, nullptr, WNOHANG);
+        r = ::waitpid(pid_, &status, WNOHANG);
     } while (r < 0 && errno == EINTR);
     if (r == 0) return; // still running
     pid_ = -1;
+    if (r > 0 && WIFSIGNALED(status)) signal_ = WTERMSIG(status);
+    if (r > 0 && WIFEXITED(status)) exitCode_ = WEXITSTATUS(status);
     if (notifier_) notifier_->setEnabled(false);
     if (poll_) poll_->stop();
     emit finished();

@@ -5,6 +5,11 @@
 // as one more argument; =flood writes 16 MiB to each of its standard output and error. With
 // FAKE_ESPEAK_HOLD set to a folder it speaks until a file named as its last argument appears
 // there, the folder goes, or SIGTERM comes, so that a test decides when each piece ends.
+// With --stdout among its arguments it then writes a WAV stream to its standard output, as the
+// real one does (22050 Hz, mono, 16-bit, no length): FAKE_ESPEAK_SAMPLES samples (10 when unset)
+// for every byte of its text (the last argument, or standard input with --stdin), each holding
+// that byte's value, so that a test reads back from the sound which texts were spoken in which
+// order.
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -40,6 +45,49 @@ std::string escaped(const char* s) {
     }
     return out;
 }
+
+bool hasArgument(int argc, char** argv, const char* arg) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], arg) == 0) return true;
+    return false;
+}
+
+std::string readAll(int fd) {
+    std::string input;
+    char buf[65536];
+    ssize_t n;
+    while ((n = ::read(fd, buf, sizeof buf)) > 0)
+        input.append(buf, size_t(n));
+    return input;
+}
+
+void writeAll(const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(1, bytes.data() + done, bytes.size() - done);
+        if (n <= 0) return;
+        done += size_t(n);
+    }
+}
+
+// The sound of `text` as a WAV stream without a length.
+void writeSound(const std::string& text) {
+    const char* perByte = std::getenv("FAKE_ESPEAK_SAMPLES");
+    const long each = perByte ? std::atol(perByte) : 10;
+    std::string wav("RIFF\x24\xf0\xff\x7f"
+                    "WAVEfmt ",
+                    16);
+    const unsigned char fmt[] = {16, 0, 0,    0,    1, 0, 1, 0, 0x22, 0x56,
+                                 0,  0, 0x44, 0xac, 0, 0, 2, 0, 16,   0};
+    wav.append(reinterpret_cast<const char*>(fmt), sizeof fmt);
+    wav.append("data\x00\xf0\xff\x7f", 8);
+    for (unsigned char c : text)
+        for (long k = 0; k < each; ++k) {
+            wav += char(c);
+            wav += '\0';
+        }
+    writeAll(wav);
+}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -54,12 +102,11 @@ int main(int argc, char** argv) {
         if (i > 1) line += '\x1f';
         line += escaped(argv[i]);
     }
+    const bool sound = hasArgument(argc, argv, "--stdout");
+    std::string input;
+    if (hasArgument(argc, argv, "--stdin") || (mode && std::strcmp(mode, "stdin") == 0))
+        input = readAll(0);
     if (mode && std::strcmp(mode, "stdin") == 0) {
-        std::string input;
-        char buf[65536];
-        ssize_t n;
-        while ((n = ::read(0, buf, sizeof buf)) > 0)
-            input.append(buf, size_t(n));
         line += '\x1f';
         line += "<stdin>" + escaped(input.c_str());
     }
@@ -91,9 +138,9 @@ int main(int argc, char** argv) {
         const std::string release = std::string(hold) + '/' + argv[argc - 1];
         while (::access(release.c_str(), F_OK) != 0 && ::access(hold, F_OK) == 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        return 0;
+    } else if (const char* ms = std::getenv("FAKE_ESPEAK_MS")) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::atol(ms)));
     }
-    const char* ms = std::getenv("FAKE_ESPEAK_MS");
-    if (ms) std::this_thread::sleep_for(std::chrono::milliseconds(std::atol(ms)));
+    if (sound) writeSound(hasArgument(argc, argv, "--stdin") ? input : std::string(argv[argc - 1]));
     return 0;
 }

@@ -30,6 +30,38 @@ std::optional<QString> ScriptedDialogs::openFile(const QString& filterName,
     return answer;
 }
 
+std::optional<QString> ScriptedDialogs::saveFile(const QString& title, const QString& filterName,
+                                                 const QString& patterns) {
+    saveFileCalls.append(title + u'|' + filterName + u'|' + patterns);
+    if (saveFileAnswers.empty()) return std::nullopt;
+    std::optional<QString> answer = saveFileAnswers.front();
+    saveFileAnswers.pop_front();
+    return answer;
+}
+
+namespace {
+// The box as the window holds it: gone (closed) when the window lets it go.
+class HeldProgress : public ProgressBox {
+public:
+    explicit HeldProgress(std::shared_ptr<ScriptedProgress> box) : box_(std::move(box)) {}
+    ~HeldProgress() override { box_->open = false; }
+    void setProgress(int permille) override { box_->values.append(permille); }
+
+private:
+    std::shared_ptr<ScriptedProgress> box_;
+};
+} // namespace
+
+std::unique_ptr<ProgressBox> ScriptedDialogs::progress(const QString& label,
+                                                       std::function<void()> cancelled) {
+    auto box = std::make_shared<ScriptedProgress>();
+    box->label = label;
+    box->open = true;
+    box->cancelled = std::move(cancelled);
+    progressBoxes.append(box);
+    return std::make_unique<HeldProgress>(box);
+}
+
 namespace fake {
 namespace {
 QString logPath() {

@@ -11,7 +11,9 @@
 #include <QStringList>
 #include <algorithm>
 #include <deque>
+#include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <optional>
 #include <ostream>
 
@@ -23,11 +25,27 @@ inline void PrintTo(const QString& s, std::ostream* os) {
     *os << '"' << t.toStdString() << '"';
 }
 
+// A progress box that the test reads and cancels as a user would.
+struct ScriptedProgress {
+    QString label;
+    QList<int> values; // every progress shown, in order
+    bool open = false; // shown, and not gone yet
+    std::function<void()> cancelled;
+    // Presses the box's cancel button.
+    void cancel() {
+        if (open && cancelled) cancelled();
+    }
+};
+
 class ScriptedDialogs : public Dialogs {
 public:
     void message(const QString& text) override { messages.append(text); }
     QString input(const QString& prompt, const QString& title, const QString& answer) override;
     std::optional<QString> openFile(const QString& filterName, const QString& pattern) override;
+    std::optional<QString> saveFile(const QString& title, const QString& filterName,
+                                    const QString& patterns) override;
+    std::unique_ptr<ProgressBox> progress(const QString& label,
+                                          std::function<void()> cancelled) override;
     void setBusyPointer(bool busy) override { busyHistory.append(busy); }
     void endProgram(int code) override {
         ended = true;
@@ -41,6 +59,12 @@ public:
     // Open-file dialog: the next answer (nullopt = cancelled); cancelled when none is queued.
     QStringList openFileFilters;
     std::deque<std::optional<QString>> openFileAnswers;
+    // Save-file dialog: each call records "title|filter|patterns" and takes the next answer
+    // (nullopt = cancelled); cancelled when none is queued.
+    QStringList saveFileCalls;
+    std::deque<std::optional<QString>> saveFileAnswers;
+    // The progress boxes shown, the last one last.
+    QList<std::shared_ptr<ScriptedProgress>> progressBoxes;
     QList<bool> busyHistory;
     bool ended = false;
     int endCode = -1;
