@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <csignal>
+#include <sndfile.h>
 #include <unistd.h>
 
 QString ScriptedDialogs::input(const QString& prompt, const QString& title, const QString& answer) {
@@ -21,22 +22,28 @@ QString ScriptedDialogs::input(const QString& prompt, const QString& title, cons
     return a;
 }
 
+namespace {
+// The next scripted answer of a file dialog; cancelled when none is queued.
+std::optional<QString> nextAnswer(std::deque<std::optional<QString>>& answers) {
+    if (answers.empty()) return std::nullopt;
+    const bool given = answers.front().has_value();
+    const QString answer = given ? *answers.front() : QString();
+    answers.pop_front();
+    if (!given) return std::nullopt;
+    return answer;
+}
+} // namespace
+
 std::optional<QString> ScriptedDialogs::openFile(const QString& filterName,
                                                  const QString& pattern) {
     openFileFilters.append(filterName + u'|' + pattern);
-    if (openFileAnswers.empty()) return std::nullopt;
-    std::optional<QString> answer = openFileAnswers.front();
-    openFileAnswers.pop_front();
-    return answer;
+    return nextAnswer(openFileAnswers);
 }
 
 std::optional<QString> ScriptedDialogs::saveFile(const QString& title, const QString& filterName,
                                                  const QString& patterns) {
     saveFileCalls.append(title + u'|' + filterName + u'|' + patterns);
-    if (saveFileAnswers.empty()) return std::nullopt;
-    std::optional<QString> answer = saveFileAnswers.front();
-    saveFileAnswers.pop_front();
-    return answer;
+    return nextAnswer(saveFileAnswers);
 }
 
 namespace {
@@ -184,6 +191,42 @@ bool waitForLog(int n, int timeoutMs) {
     return true;
 }
 } // namespace fake
+
+bool serveEventsUntil(const std::function<bool()>& done, int timeoutMs) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs) return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    }
+    return true;
+}
+
+SoundRead readSound(const QString& path) {
+    SoundRead r;
+    SF_INFO info{};
+    SNDFILE* f = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
+    if (!f) {
+        r.error = QString::fromUtf8(sf_strerror(nullptr));
+        return r;
+    }
+    r.ok = true;
+    r.format = info.format;
+    r.rate = info.samplerate;
+    r.channels = info.channels;
+    r.frames = info.frames;
+    r.samples.resize(size_t(info.frames * info.channels));
+    r.samples.resize(size_t(sf_read_short(f, r.samples.data(), sf_count_t(r.samples.size()))));
+    sf_close(f);
+    return r;
+}
+
+QString fakeSpoken(const std::vector<qint16>& samples, int perByte) {
+    QByteArray bytes;
+    for (size_t i = 0; i < samples.size(); i += size_t(perByte))
+        bytes += char(samples[i]);
+    return QString::fromUtf8(bytes);
+}
 
 SynthCommand commandOf(const QStringList& args) {
     return {args, joinArguments(args)};

@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <vector>
 
 // Texts in failure messages, readable, with line breaks and tabs shown as escapes.
 inline void PrintTo(const QString& s, std::ostream* os) {
@@ -92,6 +93,24 @@ QList<qint64> pidsSpeaking(const QString& text);
 // Whether a SIGTERM waits to be handled by that process.
 bool terminationPending(qint64 pid);
 } // namespace fake
+
+// Serves events until `done` holds; false if it never does within the time-out.
+bool serveEventsUntil(const std::function<bool()>& done, int timeoutMs = 30000);
+
+// A sound file as libsndfile reads it: its format, and every sample as 16-bit.
+struct SoundRead {
+    bool ok = false;
+    QString error;
+    int format = 0;
+    int rate = 0;
+    int channels = 0;
+    qint64 frames = 0;
+    std::vector<qint16> samples;
+};
+SoundRead readSound(const QString& path);
+// What the stand-in synthesizer's sound says: each run of its samples per byte gives that byte
+// back, so the texts of the pieces read back in the order they were written.
+QString fakeSpoken(const std::vector<qint16>& samples, int perByte = 10);
 
 // A command made of these arguments, shown as the command box would show them.
 SynthCommand commandOf(const QStringList& args);
