@@ -46,17 +46,8 @@ SynthCommand piece(const QString& text) {
 
 class ExportTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        fake::clearLog();
-        fake::setSpeakMs(0);
-        fake::setMode("");
-        fake::hold(false);
-        qunsetenv("FAKE_ESPEAK_SAMPLES");
-    }
-    void TearDown() override {
-        fake::hold(false);
-        qunsetenv("FAKE_ESPEAK_SAMPLES");
-    }
+    void SetUp() override { fake::reset(); }
+    void TearDown() override { fake::reset(); }
 
     // An export of these texts, one piece each, handed out as asked for.
     void makeExport(const QStringList& texts, int jobs, const QString& engine = fake::path()) {

@@ -95,6 +95,14 @@ QString unescape(const QString& s) {
 QString path() {
     return QStringLiteral(FAKE_ESPEAK_PATH);
 }
+void reset() {
+    clearLog();
+    setSpeakMs(0);
+    setMode("");
+    hold(false);
+    qunsetenv("FAKE_ESPEAK_SAMPLES");
+}
+
 void setSpeakMs(int ms) {
     qputenv("FAKE_ESPEAK_MS", QByteArray::number(ms));
 }

@@ -74,6 +74,9 @@ public:
 // The stand-in synthesizer (tests/fake_espeak.cpp).
 namespace fake {
 QString path();
+// As at the start of a test: an empty log, no speaking time, no mode, no hold, ten samples of
+// sound for each byte.
+void reset();
 // How long each start "speaks", in milliseconds.
 void setSpeakMs(int ms);
 // crash, stdin, flood (much output), or empty for normal.
