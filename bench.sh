@@ -13,7 +13,7 @@ runs=${BENCH_RUNS:-3}
 build=build-bench
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DVELKO_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target bench_wait bench_reader bench_files bench_startup \
-    bench_speech
+    bench_speech bench_export
 bin=$build/bench
 logs=$build/bench-logs
 rm -rf "$logs"
@@ -61,6 +61,7 @@ for ((i = 1; i <= runs; i++)); do
 done
 run startup "$bin/bench_startup" $((runs * 5))
 run speech "$bin/bench_speech" "$runs"
+run export "$bin/bench_export" "$runs"
 
 # "@ key value" lines of the one-run programs.
 fig() { awk -v k="$2" '$1 == "@" && $2 == k { print $3 }' "$logs/$1.1.txt"; }
@@ -101,7 +102,10 @@ f_extra=$(awk -v a="$f_big_peak" -v b="$f_small_peak" 'BEGIN { print a - b }')
 for value in "$wait_pct" "$r_ratio" "$r_cpu_ratio" "$f_big_file" "$f_big_next" "$f_small_file" "$f_small_next" \
     "$f_big_peak" "$f_small_peak" "${r_total[@]}" "${r_own[@]}" "${r_floor[@]}" "${r_above[@]}" \
     "$(fig startup startup.ratio)" "$(fig startup startup.label_ratio)" \
-    "$(fig speech speech.velko_loop)" "$(fig speech speech.added_ms)"; do
+    "$(fig speech speech.velko_loop)" "$(fig speech speech.added_ms)" \
+    "$(fig export export.wav_x)" "$(fig export export.flac_x)" "$(fig export export.mp3_x)" \
+    "$(fig export export.ogg_x)" "$(fig export export.opus_x)" "$(fig export export.espeak_w_x)" \
+    "$(fig export export.peak_above_tiny_kb)" "$(fig export export.start_voice_ms)"; do
     if ! [[ $value =~ ^-?[0-9]+(\.[0-9]+)?$ ]]; then
         echo "A figure could not be read from the logs in $logs (read: '$value')." >&2
         exit 1
@@ -130,6 +134,15 @@ load_after=$(cut -d' ' -f1-3 /proc/loadavg)
     echo "| 4 | File and Next, 1 GB file: peak memory | $(mb "$f_big_peak"), ${f_extra} KB more | 20 KB file $(mb "$f_small_peak") | <= 5 MB more | $(check "$f_extra <= 5120") |"
     echo "| 5 | Real speech, $(fig speech speech.sentences) sentences ($(fig speech speech.audio_s) s of speech): VELKO | $(fig speech speech.velko_s) s; VELKO / loop $(fig speech speech.velko_loop) | loop of espeak-ng per sentence $(fig speech speech.loop_s) s; espeak-ng -f $(fig speech speech.whole_s) s | VELKO / loop <= 1.02 | $(check "$(fig speech speech.velko_loop) <= 1.02") |"
     echo "| 5 | Real speech: time VELKO adds per sentence over the loop | $(fig speech speech.added_ms) ms | VELKO / -f $(fig speech speech.velko_whole); loop / -f $(fig speech speech.loop_whole) | | |"
+    ew=$(fig export export.espeak_w_x)
+    for f in wav:WAV:100 flac:FLAC:100 mp3:MP3:30 ogg:Ogg_Vorbis:30 opus:Opus:0; do
+        IFS=: read -r key label target <<<"$f"
+        x=$(fig export "export.${key}_x")
+        if [ "$target" -gt 0 ]; then goal=">= ${target}x"; met=$(check "$x >= $target"); else goal=""; met=""; fi
+        echo "| 6 | Save speech, $(fig export export.sentences) Esperanto sentences ($(fig export export.speech_s) s of speech) to ${label//_/ } | ${x}x real time ($(fig export "export.${key}_s") s) | espeak-ng -w on the same text as one file: ${ew}x ($(fig export export.espeak_w_s) s) | ${goal} | ${met} |"
+    done
+    echo "| 6 | Save speech: where the time goes | WAV takes $(fig export export.wav_over_espeak_w) times espeak-ng -w | one synthesizer process started $(fig export export.start_ms) ms, with its voice loaded $(fig export export.start_voice_ms) ms, once per piece; one synthesizer at a time $(fig export export.wav_jobs1_s) s | | |"
+    echo "| 6 | Save speech: peak memory above a one-sentence save | $(mb "$(fig export export.peak_above_tiny_kb)") | one sentence $(mb "$(fig export export.tiny_peak_kb)"), the largest save $(mb "$(fig export export.peak_kb)") | <= 50 MB | $(check "$(fig export export.peak_above_tiny_kb) <= 51200") |"
     echo
     echo "Medians of $runs runs (start-up: $((runs * 5)) starts of each; real speech: $runs rounds)." \
         "$(nproc) cores; load average $load_before before, $load_after after, 1-minute load up to" \

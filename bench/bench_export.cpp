@@ -30,34 +30,28 @@ const char* const synthesizer = "/usr/bin/espeak-ng";
 
 // Parts of the sentences: every sentence takes one of each, in turn, so the 200 differ.
 const char* const subjects[] = {"La maljuna fiŝkaptisto",
-                                "Mia plej juna fratino",
-                                "La instruisto de nia lernejo",
-                                "Ĉiu infano de la vilaĝo",
+                                "Mia fratino",
+                                "La instruisto",
+                                "Ĉiu infano",
                                 "La kuracisto",
-                                "Nia najbaro el la urbo",
+                                "Nia najbaro",
                                 "La bakisto",
-                                "Unu el la studentoj",
+                                "Unu studento",
                                 "La ĝardenisto",
                                 "Ŝia patro",
-                                "La ŝoforo de la buso",
+                                "La ŝoforo",
                                 "Tiu kantisto",
-                                "La knabino kun ruĝa ĉapelo"};
+                                "La knabino"};
 const char* const verbs[] = {
-    "rakontis longan historion pri", "skribis leteron al",     "aĉetis freŝan panon por",
-    "serĉis dum la tuta tago",       "montris la vojon al",    "pentris belan bildon de",
-    "kantis ĝojan kanton por",       "portis pezan keston al", "atendis pacience"};
-const char* const objects[] = {
-    "la malgranda hundo",        "siaj geamikoj",           "la blanka ŝipo en la haveno",
-    "la malnova preĝejo",        "ĉiuj gastoj de la festo", "la ĉevaloj sur la kampo",
-    "la fremdulo el la montaro", "la infanoj de la ĉambro", "sia avino",
-    "la birdoj en la arbaro",    "la libroj sur la breto"};
-const char* const endings[] = {"antaŭ ol la suno subiris malantaŭ la montoj.",
-                               "ĉar neniu alia volis helpi dum tiu malvarma vintro.",
-                               "kaj poste ĉiuj ridis longe kaj feliĉe.",
-                               "kvankam la pluvo falis senĉese la tutan posttagmezon.",
-                               "dum la hejmo estis plena de varma lumo.",
-                               "por ke la tuta familio povu manĝi kune vespere.",
-                               "kiam la horloĝo sur la placo sonoris la dekduan fojon."};
+    "rakontis pri", "skribis al", "aĉetis panon por", "serĉis", "montris la vojon al",
+    "pentris",      "kantis por", "portis",           "atendis"};
+const char* const objects[] = {"la malgranda hundo", "siaj amikoj", "la blanka ŝipo",
+                               "la malnova preĝejo", "ĉiuj gastoj", "la ĉevaloj",
+                               "la fremdulo",        "la infanoj",  "sia avino",
+                               "la birdoj",          "la libroj"};
+const char* const endings[] = {"hieraŭ vespere.", "en la mateno.", "antaŭ la tagmezo.",
+                               "dum la festo.",   "kun plezuro.",  "ĉe la rivero.",
+                               "sen ia kialo."};
 
 QByteArray sentences(int n) {
     QByteArray text;

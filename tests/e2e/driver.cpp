@@ -78,13 +78,16 @@ bool Velko::launch(const QString& program, QString* error) {
 }
 
 QString Velko::waitForBox(const QString& other) const {
+    return waitForWindow(QStringLiteral("^VELKO$"), other);
+}
+
+QString Velko::waitForWindow(const QString& titlePattern, const QString& other) const {
     QString box;
     waitUntil([&] {
         const QStringList shown =
             xdotool(env_, {QStringLiteral("search"), QStringLiteral("--all"),
                            QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                           QString::number(process_.pid()), QStringLiteral("--name"),
-                           QStringLiteral("^VELKO$")})
+                           QString::number(process_.pid()), QStringLiteral("--name"), titlePattern})
                 .split(u'\n', Qt::SkipEmptyParts);
         for (const QString& id : shown)
             if (id != other) box = id;

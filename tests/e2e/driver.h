@@ -48,6 +48,9 @@ public:
     // Waits for a shown window of the process titled "VELKO" alone (a message or input box)
     // other than `other`; its id, or empty.
     QString waitForBox(const QString& other = {}) const;
+    // Waits for a shown window of the process whose title matches `titlePattern` (a regular
+    // expression, as xdotool takes it) other than `other`; its id, or empty.
+    QString waitForWindow(const QString& titlePattern, const QString& other = {}) const;
     Child& process() { return process_; }
     QString windowId() const { return window_; }
 
