@@ -150,8 +150,18 @@ bool ChildProcess::spawn(const QString& program, const QStringList& args, QStrin
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
 
+    // A child whose output this end reads gets a process group of its own: a Ctrl+C on the
+    // terminal reaches this program, which ends the child itself, rather than killing the child
+    // in the middle of its output.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    if (outputFd >= 0) {
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attributes, 0);
+    }
     pid_t pid = -1;
-    int rc = posix_spawn(&pid, path.constData(), &actions, nullptr, argv.data(), environ);
+    int rc = posix_spawn(&pid, path.constData(), &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (inputFd >= 0) ::close(inputFd);
     if (rc != 0) {

@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <csignal>
+#include <unistd.h>
 
 namespace {
 struct Outcome {
@@ -32,6 +33,7 @@ protected:
         ASSERT_TRUE(tmp.isValid());
         write(QStringLiteral("story_eo.txt"), "Saluton, amiko. \xC4\x88u vi fartas bone?\n");
         write(QStringLiteral("story.txt"), "Saluton, amiko. \xC4\x88u vi fartas bone?\n");
+        write(QStringLiteral("empty.txt"), "  \n\n");
         ASSERT_TRUE(QDir(tmp.path()).mkdir(QStringLiteral("folder")));
     }
     void write(const QString& name, const QByteArray& bytes) {
@@ -76,8 +78,8 @@ TEST_F(ExportProgram, GoodInvocationsWriteTheFileAndSayNothing) {
     // The name asks for Esperanto as --voice does; without either, English speaks.
     EXPECT_TRUE(readSound(at("a.wav")).samples == readSound(at("b.wav")).samples);
     EXPECT_FALSE(readSound(at("a.wav")).samples == readSound(at("c.wav")).samples);
-    EXPECT_EQ(files(), (QStringList{"a.wav", "b.wav", "c.wav", "d.flac", "e.opus", "f.mp3",
-                                    "story.txt", "story_eo.txt"}));
+    EXPECT_EQ(files(), (QStringList{"a.wav", "b.wav", "c.wav", "d.flac", "e.opus", "empty.txt",
+                                    "f.mp3", "story.txt", "story_eo.txt"}));
 }
 
 TEST_F(ExportProgram, HelpAndVersionGoToStandardOutput) {
@@ -131,12 +133,15 @@ TEST_F(ExportProgram, BadInvocationsSayWhyInOneLineAndWriteNothing) {
         EXPECT_TRUE(c.messages.contains(o.err)) << o.err.toStdString();
         EXPECT_EQ(o.out, QString());
     }
-    EXPECT_EQ(files(), (QStringList{"story.txt", "story_eo.txt"}));
+    EXPECT_EQ(files(), (QStringList{"empty.txt", "story.txt", "story_eo.txt"}));
 }
 
 TEST_F(ExportProgram, AnInterruptedExportEndsItsSynthesizersAndLeavesNoFile) {
     write(QStringLiteral("long.txt"), QByteArray("Again and again this is spoken. ").repeated(400));
+    // As a shell runs it in the foreground: the leader of a process group of its own, which a
+    // Ctrl+C on the terminal signals as a whole.
     QProcess p;
+    p.setChildProcessModifier([] { ::setpgid(0, 0); });
     p.start(QStringLiteral(VELKO_EXPORT_PATH), {at("long.txt"), at("long.wav")});
     ASSERT_TRUE(p.waitForStarted());
     // Once the sound has begun to go into its temporary file, Ctrl+C.
@@ -145,10 +150,10 @@ TEST_F(ExportProgram, AnInterruptedExportEndsItsSynthesizersAndLeavesNoFile) {
             QDir(tmp.path()).entryList({QStringLiteral(".long.wav.*")}, QDir::Files | QDir::Hidden);
         return !parts.isEmpty() && QFileInfo(tmp.filePath(parts.first())).size() > 0;
     }));
-    ::kill(pid_t(p.processId()), SIGINT);
+    ::kill(-pid_t(p.processId()), SIGINT);
     ASSERT_TRUE(p.waitForFinished(30000));
     EXPECT_EQ(p.exitCode(), 130);
     EXPECT_EQ(QString::fromLocal8Bit(p.readAllStandardError()),
               QStringLiteral("velko-export: interrupted\n"));
-    EXPECT_EQ(files(), (QStringList{"long.txt", "story.txt", "story_eo.txt"}));
+    EXPECT_EQ(files(), (QStringList{"empty.txt", "long.txt", "story.txt", "story_eo.txt"}));
 }
