@@ -49,9 +49,13 @@ const char* const objects[] = {"la malgranda hundo", "siaj amikoj", "la blanka �
                                "la malnova preĝejo", "ĉiuj gastoj", "la ĉevaloj",
                                "la fremdulo",        "la infanoj",  "sia avino",
                                "la birdoj",          "la libroj"};
-const char* const endings[] = {"hieraŭ vespere.", "en la mateno.", "antaŭ la tagmezo.",
-                               "dum la festo.",   "kun plezuro.",  "ĉe la rivero.",
-                               "sen ia kialo."};
+const char* const endings[] = {"hieraŭ vespere post la laboro.",
+                               "frue en la mateno.",
+                               "antaŭ la tagmezo en la urbo.",
+                               "dum la granda festo.",
+                               "kun tre granda plezuro.",
+                               "ĉe la bordo de la rivero.",
+                               "sen ia ajn kialo."};
 
 QByteArray sentences(int n) {
     QByteArray text;

@@ -102,9 +102,12 @@ bool SpeechExport::launch(const ExportPiece& piece) {
 }
 
 void SpeechExport::onOutput(Job* job) {
-    QByteArray bytes;
+    // The buffers keep their room from one read to the next: a read is often a few kilobytes.
+    QByteArray& bytes = readBuffer_;
+    QByteArray& samples = sampleBuffer_;
+    bytes.resize(0);
+    samples.resize(0);
     if (!job->process.readOutput(bytes, readBytes)) job->outputEnded = true;
-    QByteArray samples;
     if (!job->wav.feed(bytes, samples) && job->wav.state() == WavStream::State::Failed) {
         fail(job->wav.error());
         return;

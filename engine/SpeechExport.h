@@ -85,5 +85,6 @@ private:
     bool started_ = false;
     bool done_ = false;
     std::optional<WavFormat> format_; // the sound's format, from its first piece
+    QByteArray readBuffer_, sampleBuffer_;
     std::vector<qint16> samples_;
 };
