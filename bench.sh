@@ -15,7 +15,7 @@ runs=${BENCH_RUNS:-3}
 build=build-bench
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DVELKO_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target bench_wait bench_reader bench_files bench_startup \
-    bench_speech bench_latency
+    bench_speech bench_latency bench_export
 bin=$build/bench
 logs=$build/bench-logs
 rm -rf "$logs"
@@ -80,6 +80,7 @@ stop_xvfb
 run startup "$bin/bench_startup" $((runs * 5))
 run speech "$bin/bench_speech" "$runs"
 run latency "$bin/bench_latency" "$runs"
+run export "$bin/bench_export" "$runs"
 
 # Every "@ key value" line of every log; a key printed twice is an error, as it would be ambiguous.
 declare -A F=()
@@ -148,6 +149,19 @@ table=$logs/table.md
     echo "| 5 | Real speech, $(fmt speech_sentences 0) sentences ($(fmt speech_audio_s 2) s of speech): VELKO beside espeak-ng -f on the whole text | $(fmt speech_velko_s 2) s; VELKO / -f $(fmt speech_velko_whole_ratio 3), $(fmt speech_velko_over_whole_ms_per_sentence 1) ms more a sentence | espeak-ng -f $(fmt speech_whole_s 2) s | | |"
     echo "| 5 | Real speech: VELKO beside a loop of espeak-ng per sentence | VELKO / loop $(fmt speech_velko_loop_ratio 3), $(fmt speech_velko_over_loop_ms_per_sentence 1) ms more a sentence | loop $(fmt speech_loop_s 2) s; loop / -f $(fmt speech_loop_whole_ratio 3) | VELKO / loop <= 1.02 | $(met "$(v speech_velko_loop_ratio) <= 1.02") |"
     echo "| 5 | First sound after pressing Speak[Screen] (Xvfb, null sink) | $(fmt first_sound_velko_ms 1) ms | espeak-ng started directly $(fmt first_sound_espeak_ms 1) ms: VELKO $(fmt first_sound_velko_minus_espeak_ms 1) ms more, ratio $(fmt first_sound_velko_espeak_ratio 2); spd-say with its daemon warm $(fmt first_sound_spd_say_ms 1) ms | | |"
+    for f in wav:WAV:100 flac:FLAC:100 mp3:MP3:30 ogg:Ogg_Vorbis:30 opus:Opus:0; do
+        IFS=: read -r key label target <<<"$f"
+        if [ "$target" -gt 0 ]; then
+            goal=">= ${target}x"
+            ok=$(met "$(v export_${key}_x) >= $target")
+        else
+            goal=""
+            ok=""
+        fi
+        echo "| 6 | Save speech, $(fmt export_sentences 0) Esperanto sentences ($(fmt export_speech_s 1) s of speech) to ${label//_/ } | $(fmt export_${key}_x 1)x real time ($(fmt export_${key}_s 2) s) | espeak-ng -w on the same text as one file: $(fmt export_espeak_w_x 1)x ($(fmt export_espeak_w_s 2) s) | ${goal} | ${ok} |"
+    done
+    echo "| 6 | Save speech: where the time goes | WAV takes $(fmt export_wav_over_espeak_w 2) times espeak-ng -w | one synthesizer process started $(fmt export_start_ms 1) ms, with its voice loaded $(fmt export_start_voice_ms 1) ms, once per piece; one synthesizer at a time $(fmt export_wav_jobs1_s 2) s | | |"
+    echo "| 6 | Save speech: peak memory above a one-sentence save | $(mb export_peak_above_tiny_kb) | one sentence $(mb export_tiny_peak_kb), the largest save $(mb export_peak_kb) | <= 50 MB | $(met "$(v export_peak_above_tiny_kb) <= 51200") |"
     echo
     echo "Each program's medians: $runs rounds (the 10 KB text $((runs * 7)) readings; offscreen start-up" \
         "$((runs * 5)) starts of each; real speech and latency $runs rounds). $(nproc) cores; load average" \

@@ -36,6 +36,8 @@ bool velkoForm::Form_Load(const StartupConfig& config) {
 }
 
 void velkoForm::owari_Click() {
+    // A save in progress leaves no half-made file behind.
+    cancelSave();
     reader->halt();
     QCoreApplication::processEvents();
     // "Bye" goes its own way: a synthesizer of its own, which the program's end does not touch.

@@ -84,7 +84,9 @@ velkoForm::velkoForm(SynthDriver& driver, Dialogs& dialogs, QWidget* parent)
     buildAccess();
 }
 
-velkoForm::~velkoForm() = default;
+velkoForm::~velkoForm() {
+    cancelSave();
+}
 
 void velkoForm::buildControls() {
     auto* client = new QWidget(this);
@@ -207,6 +209,10 @@ void velkoForm::buildMenus() {
         connect(item, &QAction::triggered, this, [this, i] { kenfk_Click(i); });
         searchItems.append(item);
     }
+    audioMenu = menuBar()->addMenu(QStringLiteral("&Audio"));
+    saveSpeechItem = audioMenu->addAction(QString::fromUtf8("Save speech as…"));
+    saveSpeechItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    connect(saveSpeechItem, &QAction::triggered, this, &velkoForm::saveSpeech_Click);
 }
 
 void velkoForm::closeEvent(QCloseEvent* event) {

@@ -1,7 +1,9 @@
 #pragma once
 #include "app/settings.h"
 #include "engine/PhraseSpeaker.h"
+#include "engine/SpeechExport.h"
 #include "engine/SpeechSettings.h"
+#include "platform/Dialogs.h"
 #include "platform/WidgetTextViews.h"
 #include "reader/ScreenReader.h"
 #include "reader/markup.h"
@@ -9,10 +11,12 @@
 
 #include <QList>
 #include <QMainWindow>
+#include <QPointer>
 #include <QStringList>
 #include <memory>
 
 class Dialogs;
+class SpeechSave;
 class QAction;
 class QLabel;
 class QLineEdit;
@@ -96,6 +100,11 @@ private:
     // --- search ---
     void kenfk_Click(int Index);
 
+    // --- saving the speech as a sound file ---
+    void saveSpeech_Click();
+    void speechSaved(SpeechExport::Outcome outcome, const QString& error);
+    void cancelSave();
+
     SynthDriver& driver_;
     Dialogs& dialogs_;
 
@@ -122,6 +131,8 @@ private:
     QList<QAction*> languageItems;
     QMenu* searchMenu = nullptr;
     QList<QAction*> searchItems;
+    QMenu* audioMenu = nullptr;
+    QAction* saveSpeechItem = nullptr;
 
     // The text boxes as the logic reads them: every line break as CR LF.
     std::unique_ptr<PlainTextView> mainView;
@@ -140,4 +151,7 @@ private:
     std::unique_ptr<PhraseSpeaker> phrases;
     std::unique_ptr<ScreenReader> reader;
     std::unique_ptr<SingleInstance> instance_;
+    // The save in progress, if any (a child of the window), and its progress box.
+    QPointer<SpeechSave> saving_;
+    std::unique_ptr<ProgressBox> saveProgress_;
 };

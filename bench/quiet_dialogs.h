@@ -11,6 +11,12 @@ struct QuietDialogs : Dialogs {
     void message(const QString& text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
     QString input(const QString&, const QString&, const QString&) override { return {}; }
     std::optional<QString> openFile(const QString&, const QString&) override { return chosen; }
+    std::optional<QString> saveFile(const QString&, const QString&, const QString&) override {
+        return {};
+    }
+    std::unique_ptr<ProgressBox> progress(const QString&, std::function<void()>) override {
+        return {};
+    }
     void setBusyPointer(bool) override {}
     void endProgram(int code) override { std::exit(code); }
 };

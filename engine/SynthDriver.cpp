@@ -67,20 +67,31 @@ void SynthDriver::prepare(const QStringList& options) {
     prepareSoon_->start();
 }
 
-bool SynthDriver::findEngine(const QStringList& locations) {
-    if (!enginePath_.isEmpty()) return true;
+std::optional<QString> findSynthesizer(const QStringList& locations, QString* error) {
     int lastError = ENOENT;
     for (const QString& location : locations) {
-        enginePath_ = location;
         int fd = ::open(QFile::encodeName(location).constData(), O_RDONLY | O_CLOEXEC);
         if (fd >= 0) {
             ::close(fd);
-            return true;
+            return location;
         }
         lastError = errno;
     }
-    dialogs_.message(QString::fromLocal8Bit(std::strerror(lastError)) + u' ' +
-                     (locations.isEmpty() ? QString() : locations.last()));
+    if (error)
+        *error = QString::fromLocal8Bit(std::strerror(lastError)) + u' ' +
+                 (locations.isEmpty() ? QString() : locations.last());
+    return std::nullopt;
+}
+
+bool SynthDriver::findEngine(const QStringList& locations) {
+    if (!enginePath_.isEmpty()) return true;
+    QString error;
+    if (std::optional<QString> found = findSynthesizer(locations, &error)) {
+        enginePath_ = *found;
+        return true;
+    }
+    if (!locations.isEmpty()) enginePath_ = locations.last();
+    dialogs_.message(error);
     dialogs_.endProgram(1);
     return false;
 }

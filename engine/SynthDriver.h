@@ -40,6 +40,10 @@ enum class NoWait {
     Alone,    // a synthesizer of its own, started now ("Bye": the program ends right after it)
 };
 
+// The first of `locations` that opens for reading. With none, nullopt and the last failure as
+// the system describes it, followed by that location, in `error`.
+std::optional<QString> findSynthesizer(const QStringList& locations, QString* error);
+
 // The synthesizer as a process: finds it, runs it and waits for it while the window's events are
 // served, runs it without waiting, and stops what is speaking.
 class SynthDriver : public QObject {

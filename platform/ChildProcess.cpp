@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -57,6 +58,8 @@ struct Launch {
     const char* path;
     char* const* argv;
     int inputFd;         // standard input, or -1 for /dev/null
+    int outputFd;        // standard output, or -1 for /dev/null
+    bool ownGroup;       // a process group of its own
     bool endsWithParent; // SIGKILL when the parent ends
     pid_t parent;
     int errorFd;          // the exec failure's errno is written here
@@ -69,10 +72,12 @@ struct Launch {
         // The parent may have ended before the request was made.
         if (::getppid() != l.parent) ::_exit(127);
     }
+    if (l.ownGroup) ::setpgid(0, 0);
     const int in = l.inputFd >= 0 ? l.inputFd : ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    const int out = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const int out = l.outputFd >= 0 ? l.outputFd : null;
     int err = 0;
-    if (in < 0 || out < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(out, 2) < 0)
+    if (in < 0 || null < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(null, 2) < 0)
         err = errno;
     // What was opened here is close-on-exec; only its copies on 0, 1 and 2 reach the program.
     // A handler of this program must not run here once signals come through again.
@@ -139,6 +144,7 @@ ChildProcess::~ChildProcess() {
         ::waitpid(pid_, nullptr, 0);
     }
     if (pidfd_ >= 0) ::close(pidfd_);
+    closeOutput();
 }
 
 bool ChildProcess::start(const QString& program, const QStringList& args, QString* error,
@@ -151,9 +157,65 @@ bool ChildProcess::start(const QString& program, const QStringList& args, QStrin
             return false;
         }
     }
-    const bool started = launchWith(program, args, error, inputFd);
+    const bool started = launchWith(program, args, error, inputFd, -1);
     if (inputFd >= 0) ::close(inputFd);
     return started;
+}
+
+bool ChildProcess::startCapturing(const QString& program, const QStringList& args, QString* error,
+                                  const QByteArray* input) {
+    int inputFd = -1;
+    if (input) {
+        inputFd = memoryFile(*input);
+        if (inputFd < 0) {
+            if (error) *error = errorText(errno);
+            return false;
+        }
+    }
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+        if (error) *error = errorText(errno);
+        if (inputFd >= 0) ::close(inputFd);
+        return false;
+    }
+    // A larger pipe lets the child write longer stretches between two reads of this end.
+    ::fcntl(fds[1], F_SETPIPE_SZ, 1 << 18);
+    const bool started = launchWith(program, args, error, inputFd, fds[1]);
+    if (inputFd >= 0) ::close(inputFd);
+    ::close(fds[1]);
+    if (!started) {
+        ::close(fds[0]);
+        return false;
+    }
+    ::fcntl(fds[0], F_SETFL, ::fcntl(fds[0], F_GETFL) | O_NONBLOCK);
+    outFd_ = fds[0];
+    outNotifier_ = new QSocketNotifier(outFd_, QSocketNotifier::Read, this);
+    connect(outNotifier_, &QSocketNotifier::activated, this, &ChildProcess::outputReady);
+    return true;
+}
+
+bool ChildProcess::readOutput(QByteArray& out, qsizetype max) {
+    if (outFd_ < 0) return false;
+    const qsizetype old = out.size();
+    out.resize(old + max);
+    ssize_t n;
+    do {
+        n = ::read(outFd_, out.data() + old, size_t(max));
+    } while (n < 0 && errno == EINTR);
+    out.resize(old + std::max<qsizetype>(n, 0));
+    if (n > 0 || (n < 0 && errno == EAGAIN)) return true;
+    closeOutput();
+    return false;
+}
+
+void ChildProcess::setReadingPaused(bool paused) {
+    if (outNotifier_) outNotifier_->setEnabled(!paused && outFd_ >= 0);
+}
+
+void ChildProcess::closeOutput() {
+    if (outNotifier_) outNotifier_->setEnabled(false);
+    if (outFd_ >= 0) ::close(outFd_);
+    outFd_ = -1;
 }
 
 bool ChildProcess::startReading(const QString& program, const QStringList& args, QString* error) {
@@ -162,7 +224,7 @@ bool ChildProcess::startReading(const QString& program, const QStringList& args,
         if (error) *error = errorText(errno);
         return false;
     }
-    const bool started = launchWith(program, args, error, fds[0]);
+    const bool started = launchWith(program, args, error, fds[0], -1);
     ::close(fds[0]);
     if (!started) {
         ::close(fds[1]);
@@ -232,7 +294,7 @@ void ChildProcess::flushInput() {
 }
 
 bool ChildProcess::launchWith(const QString& program, const QStringList& args, QString* error,
-                              int inputFd) {
+                              int inputFd, int outputFd) {
     const QByteArray path = QFile::encodeName(program);
     std::vector<QByteArray> store;
     store.reserve(size_t(args.size()) + 1);
@@ -245,8 +307,12 @@ bool ChildProcess::launchWith(const QString& program, const QStringList& args, Q
     argv.push_back(nullptr);
 
     pid_t pid = -1;
-    const int rc = launch(
-        {path.constData(), argv.data(), inputFd, endsWithProgram_, ::getpid(), -1, nullptr}, &pid);
+    // A child whose output this end reads gets a process group of its own: a Ctrl+C on the
+    // terminal reaches this program, which ends the child itself, rather than killing the child
+    // in the middle of its output.
+    const int rc = launch({path.constData(), argv.data(), inputFd, outputFd, outputFd >= 0,
+                           endsWithProgram_, ::getpid(), -1, nullptr},
+                          &pid);
     if (rc != 0) {
         if (error) *error = errorText(rc);
         return false;
@@ -269,11 +335,14 @@ bool ChildProcess::launchWith(const QString& program, const QStringList& args, Q
 void ChildProcess::reap() {
     if (pid_ <= 0) return;
     pid_t r;
+    int status = 0;
     do {
-        r = ::waitpid(pid_, nullptr, WNOHANG);
+        r = ::waitpid(pid_, &status, WNOHANG);
     } while (r < 0 && errno == EINTR);
     if (r == 0) return; // still running
     pid_ = -1;
+    if (r > 0 && WIFSIGNALED(status)) signal_ = WTERMSIG(status);
+    if (r > 0 && WIFEXITED(status)) exitCode_ = WEXITSTATUS(status);
     if (notifier_) notifier_->setEnabled(false);
     if (poll_) poll_->stop();
     emit finished();

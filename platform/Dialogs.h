@@ -1,6 +1,17 @@
 #pragma once
 #include <QString>
+#include <functional>
+#include <memory>
 #include <optional>
+
+// A box that shows how far a long task has come, with a button to cancel it. The window stays
+// usable meanwhile. The box goes when this object goes.
+class ProgressBox {
+public:
+    virtual ~ProgressBox() = default;
+    // How much is done, in thousandths.
+    virtual void setProgress(int permille) = 0;
+};
 
 // Modal boxes and the end of the program, replaceable so that tests answer them without a window.
 class Dialogs {
@@ -12,6 +23,14 @@ public:
     virtual QString input(const QString& prompt, const QString& title, const QString& answer) = 0;
     // Open-file dialog with one filter; nullopt when cancelled.
     virtual std::optional<QString> openFile(const QString& filterName, const QString& pattern) = 0;
+    // Save-file dialog titled `title` with one filter (`patterns` separated by spaces). The
+    // dialog itself asks before an existing file is replaced; nullopt when cancelled.
+    virtual std::optional<QString> saveFile(const QString& title, const QString& filterName,
+                                            const QString& patterns) = 0;
+    // Shows a progress box saying `label`; `cancelled` runs when its cancel button is pressed
+    // (or the box is closed), and may end the task and destroy the box.
+    virtual std::unique_ptr<ProgressBox> progress(const QString& label,
+                                                  std::function<void()> cancelled) = 0;
     // Busy (hourglass) or arrow mouse pointer.
     virtual void setBusyPointer(bool busy) = 0;
     // Ends the program at once: nothing suspended in a wait resumes.

@@ -8,6 +8,8 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QProgressDialog>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <cstdio>
@@ -69,6 +71,53 @@ std::optional<QString> QtDialogs::openFile(const QString& filterName, const QStr
                                                         : filterName + u' ' + bracketed);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return dialog.selectedFiles().constFirst();
+}
+
+std::optional<QString> QtDialogs::saveFile(const QString& title, const QString& filterName,
+                                           const QString& patterns) {
+    QFileDialog dialog(parent_, title);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // A name typed without an extension gets the first pattern's.
+    dialog.setDefaultSuffix(patterns.section(u' ', 0, 0).section(u'.', 1));
+    dialog.setNameFilter(filterName + QStringLiteral(" (") + patterns + u')');
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return dialog.selectedFiles().constFirst();
+}
+
+namespace {
+// A modeless progress dialog. It is deleted on a later turn of the event loop, so that the
+// cancel handler may end the task (and this box) from within the dialog's own signal.
+class QtProgressBox : public ProgressBox {
+public:
+    QtProgressBox(QWidget* parent, const QString& label, std::function<void()> cancelled)
+        : dialog_(new QProgressDialog(label, QStringLiteral("Cancel"), 0, 1000, parent)) {
+        dialog_->setWindowTitle(programName);
+        dialog_->setWindowModality(Qt::NonModal);
+        dialog_->setAutoClose(false);
+        dialog_->setAutoReset(false);
+        dialog_->setMinimumDuration(0);
+        QObject::connect(dialog_, &QProgressDialog::canceled, dialog_, std::move(cancelled));
+        dialog_->setValue(0);
+        dialog_->show();
+    }
+    ~QtProgressBox() override {
+        if (!dialog_) return;
+        dialog_->hide();
+        dialog_->deleteLater();
+    }
+    void setProgress(int permille) override {
+        if (dialog_) dialog_->setValue(permille);
+    }
+
+private:
+    QPointer<QProgressDialog> dialog_;
+};
+} // namespace
+
+std::unique_ptr<ProgressBox> QtDialogs::progress(const QString& label,
+                                                 std::function<void()> cancelled) {
+    return std::make_unique<QtProgressBox>(parent_, label, std::move(cancelled));
 }
 
 void QtDialogs::setBusyPointer(bool busy) {

@@ -10,6 +10,10 @@ public:
     void message(const QString& text) override;
     QString input(const QString& prompt, const QString& title, const QString& answer) override;
     std::optional<QString> openFile(const QString& filterName, const QString& pattern) override;
+    std::optional<QString> saveFile(const QString& title, const QString& filterName,
+                                    const QString& patterns) override;
+    std::unique_ptr<ProgressBox> progress(const QString& label,
+                                          std::function<void()> cancelled) override;
     void setBusyPointer(bool busy) override;
     void endProgram(int code) override;
 

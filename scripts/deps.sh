@@ -22,9 +22,10 @@ velko_install() {
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# What building and running VELKO needs.
-VELKO_RUN_PACKAGES=(build-essential cmake qt6-base-dev libgl-dev espeak-ng
-                    fonts-ipafont-gothic fonts-urw-base35)
+# What building and running VELKO needs; saving speech writes its files through libsndfile (which
+# on Debian 12 writes MP3 through LAME) and converts the sound for Opus with libsamplerate.
+VELKO_RUN_PACKAGES=(build-essential cmake pkg-config qt6-base-dev libgl-dev espeak-ng
+                    fonts-ipafont-gothic fonts-urw-base35 libsndfile1-dev libsamplerate0-dev)
 # What the tests need on top.
 VELKO_TEST_PACKAGES=(googletest libgtest-dev xvfb xauth
                      # end-to-end: a window manager, input, clipboard, window properties and

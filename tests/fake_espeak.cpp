@@ -7,6 +7,11 @@
 // MiB to each of its standard output and error. With FAKE_ESPEAK_HOLD set to a folder it speaks
 // until a file named as its last argument appears there, the folder goes, or SIGTERM comes, so that
 // a test decides when each piece ends.
+// With --stdout among its arguments it then writes a WAV stream to its standard output, as the
+// real one does (22050 Hz, mono, 16-bit, no length): FAKE_ESPEAK_SAMPLES samples (10 when unset)
+// for every byte of its text (the last argument, or standard input with --stdin), each holding
+// that byte's value, so that a test reads back from the sound which texts were spoken in which
+// order.
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -43,6 +48,34 @@ std::string escaped(const char* s) {
         }
     }
     return out;
+}
+
+void writeAll(const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(1, bytes.data() + done, bytes.size() - done);
+        if (n <= 0) return;
+        done += size_t(n);
+    }
+}
+
+// The sound of `text` as a WAV stream without a length.
+void writeSound(const std::string& text) {
+    const char* perByte = std::getenv("FAKE_ESPEAK_SAMPLES");
+    const long each = perByte ? std::atol(perByte) : 10;
+    std::string wav("RIFF\x24\xf0\xff\x7f"
+                    "WAVEfmt ",
+                    16);
+    const unsigned char fmt[] = {16, 0, 0,    0,    1, 0, 1, 0, 0x22, 0x56,
+                                 0,  0, 0x44, 0xac, 0, 0, 2, 0, 16,   0};
+    wav.append(reinterpret_cast<const char*>(fmt), sizeof fmt);
+    wav.append("data\x00\xf0\xff\x7f", 8);
+    for (unsigned char c : text)
+        for (long k = 0; k < each; ++k) {
+            wav += char(c);
+            wav += '\0';
+        }
+    writeAll(wav);
 }
 } // namespace
 
@@ -109,21 +142,23 @@ int main(int argc, char** argv) {
             [[maybe_unused]] auto e = ::write(2, block.data(), block.size());
         }
     }
+    std::string speaking;
     if (const char* hold = std::getenv("FAKE_ESPEAK_HOLD"); hold && *hold && !logged.empty()) {
-        // Released by its file, or with all the others when the folder goes. While it speaks,
-        // a file beside it names its process.
+        // Released by its file, or with all the others when the folder goes. Until it ends, a
+        // file beside it names its process: TEXT.PID.pid.
         const std::string release = std::string(hold) + '/' + logged.back();
-        const std::string speaking = release + ".pid";
+        speaking = release + '.' + std::to_string(::getpid()) + ".pid";
         if (FILE* f = std::fopen(speaking.c_str(), "w")) {
             std::fprintf(f, "%d\n", int(::getpid()));
             std::fclose(f);
         }
         while (::access(release.c_str(), F_OK) != 0 && ::access(hold, F_OK) == 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        std::remove(speaking.c_str());
-        return 0;
+    } else if (const char* ms = std::getenv("FAKE_ESPEAK_MS")) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::atol(ms)));
     }
-    const char* ms = std::getenv("FAKE_ESPEAK_MS");
-    if (ms) std::this_thread::sleep_for(std::chrono::milliseconds(std::atol(ms)));
+    if (std::find(args.begin(), args.end(), "--stdout") != args.end())
+        writeSound(fromInput ? input : args.empty() ? std::string() : args.back());
+    if (!speaking.empty()) std::remove(speaking.c_str());
     return 0;
 }

@@ -15,10 +15,7 @@ namespace {
 class DriverTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        fake::clearLog();
-        fake::setSpeakMs(0);
-        fake::setMode("");
-        fake::hold(false);
+        fake::reset();
         synth = std::make_unique<SynthDriver>(dialogs);
     }
     void TearDown() override { fake::hold(false); }

@@ -145,6 +145,15 @@ void FormDriver::chooseExit() {
     form_.exitMenuEntry->trigger();
 }
 
+void FormDriver::chooseSaveSpeech() {
+    form_.saveSpeechItem->trigger();
+}
+
+void FormDriver::pressSaveSpeechKeys() {
+    focus(Box::Main);
+    QTest::keyClick(form_.mainText, Qt::Key_S, Qt::ControlModifier);
+}
+
 void FormDriver::close() {
     form_.close();
 }
@@ -247,6 +256,18 @@ QStringList FormDriver::searchCaptions() const {
     for (const QAction* a : form_.searchItems)
         captions.append(a->text());
     return captions;
+}
+
+QStringList FormDriver::audioCaptions() const {
+    QStringList captions;
+    for (const QAction* a : form_.audioMenu->actions())
+        captions.append(a->text() +
+                        (a->shortcut().isEmpty() ? QString() : u'\t' + a->shortcut().toString()));
+    return captions;
+}
+
+bool FormDriver::saveSpeechEnabled() const {
+    return form_.saveSpeechItem->isEnabled();
 }
 
 QString FormDriver::voiceCode() const {

@@ -53,6 +53,10 @@ public:
     void chooseLanguage(int index);
     void chooseSearch(int index);
     void chooseExit();
+    // "&Audio" > "Save speech as…", as a click on the item would choose it.
+    void chooseSaveSpeech();
+    // Ctrl+S pressed in the main box, as a user's key.
+    void pressSaveSpeechKeys();
     // The window asked to close, as the window manager would.
     void close();
     // One key pressed and released wherever the keyboard focus is, the window's shortcuts
@@ -85,6 +89,9 @@ public:
     QStringList menuBarEntries() const;
     QStringList languageCaptions() const;
     QStringList searchCaptions() const;
+    // The items of "&Audio", each with its shortcut after a tab when it has one.
+    QStringList audioCaptions() const;
+    bool saveSpeechEnabled() const;
 
     // The control that has the keyboard focus.
     QWidget* focused() const;

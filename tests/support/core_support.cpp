@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <csignal>
+#include <sndfile.h>
 #include <unistd.h>
 
 QString ScriptedDialogs::input(const QString& prompt, const QString& title, const QString& answer) {
@@ -23,13 +24,51 @@ QString ScriptedDialogs::input(const QString& prompt, const QString& title, cons
     return a;
 }
 
+namespace {
+// The next scripted answer of a file dialog; cancelled when none is queued.
+std::optional<QString> nextAnswer(std::deque<std::optional<QString>>& answers) {
+    if (answers.empty()) return std::nullopt;
+    const bool given = answers.front().has_value();
+    const QString answer = given ? *answers.front() : QString();
+    answers.pop_front();
+    if (!given) return std::nullopt;
+    return answer;
+}
+} // namespace
+
 std::optional<QString> ScriptedDialogs::openFile(const QString& filterName,
                                                  const QString& pattern) {
     openFileFilters.append(filterName + u'|' + pattern);
-    if (openFileAnswers.empty()) return std::nullopt;
-    std::optional<QString> answer = openFileAnswers.front();
-    openFileAnswers.pop_front();
-    return answer;
+    return nextAnswer(openFileAnswers);
+}
+
+std::optional<QString> ScriptedDialogs::saveFile(const QString& title, const QString& filterName,
+                                                 const QString& patterns) {
+    saveFileCalls.append(title + u'|' + filterName + u'|' + patterns);
+    return nextAnswer(saveFileAnswers);
+}
+
+namespace {
+// The box as the window holds it: gone (closed) when the window lets it go.
+class HeldProgress : public ProgressBox {
+public:
+    explicit HeldProgress(std::shared_ptr<ScriptedProgress> box) : box_(std::move(box)) {}
+    ~HeldProgress() override { box_->open = false; }
+    void setProgress(int permille) override { box_->values.append(permille); }
+
+private:
+    std::shared_ptr<ScriptedProgress> box_;
+};
+} // namespace
+
+std::unique_ptr<ProgressBox> ScriptedDialogs::progress(const QString& label,
+                                                       std::function<void()> cancelled) {
+    auto box = std::make_shared<ScriptedProgress>();
+    box->label = label;
+    box->open = true;
+    box->cancelled = std::move(cancelled);
+    progressBoxes.append(box);
+    return std::make_unique<HeldProgress>(box);
 }
 
 namespace fake {
@@ -43,6 +82,14 @@ QString logPath() {
 QString path() {
     return QStringLiteral(FAKE_ESPEAK_PATH);
 }
+void reset() {
+    clearLog();
+    setSpeakMs(0);
+    setMode("");
+    hold(false);
+    qunsetenv("FAKE_ESPEAK_SAMPLES");
+}
+
 void setSpeakMs(int ms) {
     qputenv("FAKE_ESPEAK_MS", QByteArray::number(ms));
 }
@@ -91,13 +138,21 @@ QByteArray statusField(qint64 pid, const QByteArray& name) {
 } // namespace
 
 QList<qint64> pidsSpeaking(const QString& text) {
-    // A held stand-in names its process in a file beside its release file while it speaks.
-    QFile file(holdDir() + u'/' + text + QStringLiteral(".pid"));
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    const qint64 pid = file.readAll().trimmed().toLongLong();
-    const QByteArray state = statusField(pid, "State");
-    if (pid <= 0 || state.isEmpty() || state.startsWith('Z') || state.startsWith('X')) return {};
-    return {pid};
+    // A held stand-in names its process in a file beside its release file until it ends.
+    QList<qint64> pids;
+    const QString prefix = text + u'.';
+    const QDir dir(holdDir());
+    for (const QString& name : dir.entryList({QStringLiteral("*.pid")}, QDir::Files)) {
+        if (!name.startsWith(prefix)) continue;
+        const QString number = name.mid(prefix.size()).chopped(4);
+        bool ok = false;
+        const qint64 pid = number.toLongLong(&ok);
+        if (!ok || pid <= 0) continue;
+        const QByteArray state = statusField(pid, "State");
+        if (state.isEmpty() || state.startsWith('Z') || state.startsWith('X')) continue;
+        pids.append(pid);
+    }
+    return pids;
 }
 
 bool terminationPending(qint64 pid) {
@@ -120,6 +175,42 @@ bool waitForLog(int n, int timeoutMs) {
     return true;
 }
 } // namespace fake
+
+bool serveEventsUntil(const std::function<bool()>& done, int timeoutMs) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs) return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    }
+    return true;
+}
+
+SoundRead readSound(const QString& path) {
+    SoundRead r;
+    SF_INFO info{};
+    SNDFILE* f = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
+    if (!f) {
+        r.error = QString::fromUtf8(sf_strerror(nullptr));
+        return r;
+    }
+    r.ok = true;
+    r.format = info.format;
+    r.rate = info.samplerate;
+    r.channels = info.channels;
+    r.frames = info.frames;
+    r.samples.resize(size_t(info.frames * info.channels));
+    r.samples.resize(size_t(sf_read_short(f, r.samples.data(), sf_count_t(r.samples.size()))));
+    sf_close(f);
+    return r;
+}
+
+QString fakeSpoken(const std::vector<qint16>& samples, int perByte) {
+    QByteArray bytes;
+    for (size_t i = 0; i < samples.size(); i += size_t(perByte))
+        bytes += char(samples[i]);
+    return QString::fromUtf8(bytes);
+}
 
 SynthCommand commandOf(const QStringList& args) {
     return {args, joinArguments(args)};

@@ -11,9 +11,12 @@
 #include <QStringList>
 #include <algorithm>
 #include <deque>
+#include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <optional>
 #include <ostream>
+#include <vector>
 
 // Texts in failure messages, readable, with line breaks and tabs shown as escapes.
 inline void PrintTo(const QString& s, std::ostream* os) {
@@ -23,11 +26,27 @@ inline void PrintTo(const QString& s, std::ostream* os) {
     *os << '"' << t.toStdString() << '"';
 }
 
+// A progress box that the test reads and cancels as a user would.
+struct ScriptedProgress {
+    QString label;
+    QList<int> values; // every progress shown, in order
+    bool open = false; // shown, and not gone yet
+    std::function<void()> cancelled;
+    // Presses the box's cancel button.
+    void cancel() {
+        if (open && cancelled) cancelled();
+    }
+};
+
 class ScriptedDialogs : public Dialogs {
 public:
     void message(const QString& text) override { messages.append(text); }
     QString input(const QString& prompt, const QString& title, const QString& answer) override;
     std::optional<QString> openFile(const QString& filterName, const QString& pattern) override;
+    std::optional<QString> saveFile(const QString& title, const QString& filterName,
+                                    const QString& patterns) override;
+    std::unique_ptr<ProgressBox> progress(const QString& label,
+                                          std::function<void()> cancelled) override;
     void setBusyPointer(bool busy) override { busyHistory.append(busy); }
     void endProgram(int code) override {
         ended = true;
@@ -41,6 +60,12 @@ public:
     // Open-file dialog: the next answer (nullopt = cancelled); cancelled when none is queued.
     QStringList openFileFilters;
     std::deque<std::optional<QString>> openFileAnswers;
+    // Save-file dialog: each call records "title|filter|patterns" and takes the next answer
+    // (nullopt = cancelled); cancelled when none is queued.
+    QStringList saveFileCalls;
+    std::deque<std::optional<QString>> saveFileAnswers;
+    // The progress boxes shown, the last one last.
+    QList<std::shared_ptr<ScriptedProgress>> progressBoxes;
     QList<bool> busyHistory;
     bool ended = false;
     int endCode = -1;
@@ -49,6 +74,9 @@ public:
 // The stand-in synthesizer (tests/fake_espeak.cpp).
 namespace fake {
 QString path();
+// As at the start of a test: an empty log, no speaking time, no mode, no hold, ten samples of
+// sound for each byte.
+void reset();
 // How long each start "speaks", in milliseconds.
 void setSpeakMs(int ms);
 // crash, stdin, flood (much output), or empty for normal.
@@ -68,6 +96,24 @@ QList<qint64> pidsSpeaking(const QString& text);
 // Whether a SIGTERM waits to be handled by that process.
 bool terminationPending(qint64 pid);
 } // namespace fake
+
+// Serves events until `done` holds; false if it never does within the time-out.
+bool serveEventsUntil(const std::function<bool()>& done, int timeoutMs = 30000);
+
+// A sound file as libsndfile reads it: its format, and every sample as 16-bit.
+struct SoundRead {
+    bool ok = false;
+    QString error;
+    int format = 0;
+    int rate = 0;
+    int channels = 0;
+    qint64 frames = 0;
+    std::vector<qint16> samples;
+};
+SoundRead readSound(const QString& path);
+// What the stand-in synthesizer's sound says: each run of its samples per byte gives that byte
+// back, so the texts of the pieces read back in the order they were written.
+QString fakeSpoken(const std::vector<qint16>& samples, int perByte = 10);
 
 // A command made of these arguments, shown as the command box would show them.
 SynthCommand commandOf(const QStringList& args);

@@ -4,10 +4,7 @@
 #include <QTest>
 
 void FormTest::SetUp() {
-    fake::clearLog();
-    fake::setSpeakMs(0);
-    fake::setMode("");
-    fake::hold(false);
+    fake::reset();
     restart({fake::path()});
 }
 

@@ -1,0 +1,58 @@
+#include "app/velkoForm.h"
+
+#include "app/speechsave.h"
+#include "engine/SynthDriver.h"
+#include "platform/Dialogs.h"
+#include "platform/soundformat.h"
+
+#include <QAction>
+#include <QFileInfo>
+
+void velkoForm::saveSpeech_Click() {
+    if (saving_) return;
+    const std::optional<QString> path = dialogs_.saveFile(
+        QString::fromUtf8("Save speech as…"), QStringLiteral("Sound"), soundFilePatterns());
+    if (!path || path->isEmpty()) return;
+
+    // The selection when there is one, else the whole text, as the reader reads it: the window's
+    // own voice and markup state are copied, never changed.
+    TextView& box = *mainView;
+    SpeechSave::Request request;
+    request.text = box.text();
+    if (box.selLength() > 0) request.text = request.text.mid(box.selStart(), box.selLength());
+    request.markup = markup;
+    request.voice = voiceCode;
+    request.settings = speech;
+    request.path = *path;
+    request.enginePath = driver_.enginePath();
+
+    saving_ = new SpeechSave(std::move(request), this);
+    connect(saving_, &SpeechSave::finished, this, &velkoForm::speechSaved);
+    QString error;
+    if (!saving_->start(&error)) {
+        saving_->deleteLater();
+        saving_ = nullptr;
+        dialogs_.message(error);
+        return;
+    }
+    saveSpeechItem->setEnabled(false);
+    saveProgress_ = dialogs_.progress(
+        QStringLiteral("Saving the speech as %1").arg(QFileInfo(*path).fileName()),
+        [this] { cancelSave(); });
+    connect(saving_, &SpeechSave::progress, this, [this](int permille) {
+        if (saveProgress_) saveProgress_->setProgress(permille);
+    });
+}
+
+void velkoForm::speechSaved(SpeechExport::Outcome outcome, const QString& error) {
+    saveProgress_.reset();
+    saveSpeechItem->setEnabled(true);
+    // Finished is emitted from within the save: it goes on a later turn.
+    if (saving_) saving_->deleteLater();
+    saving_ = nullptr;
+    if (outcome == SpeechExport::Outcome::Failed) dialogs_.message(error);
+}
+
+void velkoForm::cancelSave() {
+    if (saving_) saving_->cancel();
+}

@@ -1,0 +1,217 @@
+// Saving speech: a text of 200 Esperanto sentences exported by velko-export with the real
+// espeak-ng to WAV, FLAC, Ogg Vorbis, Opus and MP3, each as a multiple of real time (seconds of
+// speech per second of wall time), beside `espeak-ng -w` on the same text as one file in the
+// same run. Where the time goes: the start of one synthesizer process alone (--version), with
+// its voice loaded (-q, nothing spoken), and the export with one synthesizer at a time. Peak
+// memory is the program's peak resident size beside that of an export of one short sentence.
+// Every figure is the median of its rounds; the exports take turns within each round.
+// Usage: bench_export [rounds, 3 by default]
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <fcntl.h>
+#include <map>
+#include <sndfile.h>
+#include <spawn.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+const char* const synthesizer = "/usr/bin/espeak-ng";
+
+// Parts of the sentences: every sentence takes one of each, in turn, so the 200 differ.
+const char* const subjects[] = {"La maljuna fiŝkaptisto",
+                                "Mia fratino",
+                                "La instruisto",
+                                "Ĉiu infano",
+                                "La kuracisto",
+                                "Nia najbaro",
+                                "La bakisto",
+                                "Unu studento",
+                                "La ĝardenisto",
+                                "Ŝia patro",
+                                "La ŝoforo",
+                                "Tiu kantisto",
+                                "La knabino"};
+const char* const verbs[] = {
+    "rakontis pri", "skribis al", "aĉetis panon por", "serĉis", "montris la vojon al",
+    "pentris",      "kantis por", "portis",           "atendis"};
+const char* const objects[] = {"la malgranda hundo", "siaj amikoj", "la blanka ŝipo",
+                               "la malnova preĝejo", "ĉiuj gastoj", "la ĉevaloj",
+                               "la fremdulo",        "la infanoj",  "sia avino",
+                               "la birdoj",          "la libroj"};
+const char* const endings[] = {"hieraŭ vespere post la laboro.",
+                               "frue en la mateno.",
+                               "antaŭ la tagmezo en la urbo.",
+                               "dum la granda festo.",
+                               "kun tre granda plezuro.",
+                               "ĉe la bordo de la rivero.",
+                               "sen ia ajn kialo."};
+
+QByteArray sentences(int n) {
+    QByteArray text;
+    for (int i = 0; i < n; ++i) {
+        text += subjects[i % std::size(subjects)];
+        text += ' ';
+        text += verbs[i % std::size(verbs)];
+        text += ' ';
+        text += objects[i % std::size(objects)];
+        text += ' ';
+        text += endings[i % std::size(endings)];
+        text += (i % 5 == 4) ? "\n\n" : " ";
+    }
+    return text;
+}
+
+struct Run {
+    double seconds = -1;
+    long peakKb = 0;
+    int status = -1;
+};
+
+// Runs a program from an argument list, its output on /dev/null, and measures it.
+Run run(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    std::vector<std::string> copy = args;
+    for (std::string& a : copy)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    for (int fd : {0, 1, 2})
+        posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd ? O_WRONLY : O_RDONLY, 0);
+    QElapsedTimer clock;
+    clock.start();
+    pid_t pid = -1;
+    Run r;
+    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) return r;
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    r.seconds = double(clock.nsecsElapsed()) / 1e9;
+    r.peakKb = usage.ru_maxrss;
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+double soundSeconds(const QString& path) {
+    SF_INFO info{};
+    SNDFILE* f = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
+    if (!f) return -1;
+    sf_close(f);
+    return double(info.frames) / info.samplerate;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    if (v.empty()) return -1;
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+std::string local(const QString& s) {
+    return QFile::encodeName(s).toStdString();
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    QTemporaryDir dir;
+    const QString input = dir.filePath(QStringLiteral("bench_eo.txt"));
+    const QString tiny = dir.filePath(QStringLiteral("tiny_eo.txt"));
+    const QString whole = dir.filePath(QStringLiteral("whole.txt"));
+    const QByteArray text = sentences(200);
+    auto write = [](const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+    };
+    // The reference reads the text as the pieces carry it: Esperanto letters in the x-system.
+    QString x = QString::fromUtf8(text);
+    const std::pair<const char16_t*, const char*> letters[] = {
+        {u"ĉ", "cx"}, {u"ĝ", "gx"}, {u"ĥ", "hx"}, {u"ĵ", "jx"}, {u"ŝ", "sx"}, {u"ŭ", "ux"},
+        {u"Ĉ", "Cx"}, {u"Ĝ", "Gx"}, {u"Ĥ", "Hx"}, {u"Ĵ", "Jx"}, {u"Ŝ", "Sx"}, {u"Ŭ", "Ux"}};
+    for (const auto& [from, to] : letters)
+        x.replace(QString::fromUtf16(from), QString::fromLatin1(to));
+    if (!write(input, text) || !write(tiny, "Saluton.\n") || !write(whole, x.toUtf8())) {
+        std::fprintf(stderr, "cannot write the texts into %s\n", local(dir.path()).c_str());
+        return 1;
+    }
+    const std::string exporter = VELKO_EXPORT_PATH;
+    const QStringList formats = {"wav", "flac", "ogg", "opus", "mp3"};
+    std::map<QString, std::vector<double>> times;
+    std::map<QString, std::vector<double>> peaks;
+    double speech = -1;
+    auto exportTo = [&](const QString& key, const QString& ext, const QString& from,
+                        std::vector<std::string> extra = {}) {
+        const QString out = dir.filePath(QStringLiteral("out_") + key + u'.' + ext);
+        std::vector<std::string> args = {exporter, local(from), local(out)};
+        args.insert(args.end(), extra.begin(), extra.end());
+        const Run r = run(args);
+        if (r.status != 0) {
+            std::fprintf(stderr, "velko-export to %s failed (%d)\n", local(out).c_str(), r.status);
+            std::exit(1);
+        }
+        times[key].push_back(r.seconds);
+        peaks[key].push_back(double(r.peakKb));
+        if (key == u"wav") speech = soundSeconds(out);
+        QFile::remove(out);
+    };
+    const std::string reference = local(dir.filePath(QStringLiteral("reference.wav")));
+    for (int round = 0; round < rounds; ++round) {
+        std::fprintf(stderr, "round %d of %d\n", round + 1, rounds);
+        for (const QString& f : formats)
+            exportTo(f, f, input);
+        exportTo(QStringLiteral("wav_jobs1"), QStringLiteral("wav"), input, {"--jobs", "1"});
+        exportTo(QStringLiteral("tiny"), QStringLiteral("wav"), tiny);
+        const Run w =
+            run({synthesizer, "-v", "eo", "-p", "50", "-w", reference, "-f", local(whole)});
+        times[QStringLiteral("espeak_w")].push_back(w.seconds);
+        // One process's start alone, and with the voice loaded, over 20 starts.
+        for (const auto& [key, args] :
+             {std::pair<QString, std::vector<std::string>>{QStringLiteral("start"),
+                                                           {synthesizer, "--version"}},
+              {QStringLiteral("start_voice"), {synthesizer, "-q", "-v", "eo", "-p", "50", "x"}}}) {
+            QElapsedTimer clock;
+            clock.start();
+            for (int i = 0; i < 20; ++i)
+                run(args);
+            times[key].push_back(double(clock.nsecsElapsed()) / 1e9 / 20);
+        }
+    }
+    const double referenceSpeech = soundSeconds(QString::fromStdString(reference));
+    auto med = [&](const char* key) { return median(times[QString::fromLatin1(key)]); };
+    std::printf("@ export_sentences 200\n");
+    std::printf("@ export_speech_s %.2f\n", speech);
+    std::printf("@ export_reference_speech_s %.2f\n", referenceSpeech);
+    for (const QString& f : formats) {
+        const double t = median(times[f]);
+        std::printf("@ export_%s_s %.3f\n", local(f).c_str(), t);
+        std::printf("@ export_%s_x %.1f\n", local(f).c_str(), speech / t);
+    }
+    std::printf("@ export_wav_jobs1_s %.3f\n", med("wav_jobs1"));
+    std::printf("@ export_espeak_w_s %.3f\n", med("espeak_w"));
+    std::printf("@ export_espeak_w_x %.1f\n", referenceSpeech / med("espeak_w"));
+    std::printf("@ export_wav_over_espeak_w %.2f\n", med("wav") / med("espeak_w"));
+    std::printf("@ export_start_ms %.2f\n", med("start") * 1000);
+    std::printf("@ export_start_voice_ms %.2f\n", med("start_voice") * 1000);
+    std::printf("@ export_tiny_s %.3f\n", med("tiny"));
+    const double tinyPeak = median(peaks[QStringLiteral("tiny")]);
+    double worst = 0;
+    for (const QString& f : formats)
+        worst = std::max(worst, median(peaks[f]));
+    std::printf("@ export_tiny_peak_kb %.0f\n", tinyPeak);
+    std::printf("@ export_peak_kb %.0f\n", worst);
+    std::printf("@ export_peak_above_tiny_kb %.0f\n", worst - tinyPeak);
+    return 0;
+}

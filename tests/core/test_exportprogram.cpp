@@ -1,0 +1,159 @@
+// velko-export run as a user runs it, with the real espeak-ng: what it writes, what it says and
+// how it exits, for good and bad invocations.
+#include "core_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <csignal>
+#include <unistd.h>
+
+namespace {
+struct Outcome {
+    int code = -1;
+    QString out, err;
+};
+
+Outcome runExport(const QStringList& args, const char* program = VELKO_EXPORT_PATH) {
+    QProcess p;
+    p.start(QString::fromUtf8(program), args);
+    Outcome o;
+    if (!p.waitForFinished(120000)) return o;
+    o.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    o.out = QString::fromLocal8Bit(p.readAllStandardOutput());
+    o.err = QString::fromLocal8Bit(p.readAllStandardError());
+    return o;
+}
+
+class ExportProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!QFile::exists(QStringLiteral("/usr/bin/espeak-ng"))) GTEST_SKIP() << "no espeak-ng";
+        ASSERT_TRUE(tmp.isValid());
+        write(QStringLiteral("story_eo.txt"), "Saluton, amiko. \xC4\x88u vi fartas bone?\n");
+        write(QStringLiteral("story.txt"), "Saluton, amiko. \xC4\x88u vi fartas bone?\n");
+        write(QStringLiteral("empty.txt"), "  \n\n");
+        ASSERT_TRUE(QDir(tmp.path()).mkdir(QStringLiteral("folder")));
+    }
+    void write(const QString& name, const QByteArray& bytes) {
+        QFile f(tmp.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QString at(const char* name) const { return tmp.filePath(QString::fromUtf8(name)); }
+    QStringList files() const {
+        return QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    }
+    QTemporaryDir tmp;
+};
+} // namespace
+
+TEST_F(ExportProgram, GoodInvocationsWriteTheFileAndSayNothing) {
+    struct Case {
+        QStringList args;
+        const char* file;
+        int rate;
+    } cases[] = {
+        {{at("story_eo.txt"), at("a.wav")}, "a.wav", 22050},
+        {{at("story.txt"), at("b.wav"), "--voice", "eo"}, "b.wav", 22050},
+        {{at("story.txt"), at("c.wav")}, "c.wav", 22050},
+        {{"--jobs=1", "--pitch", "70", "--speed", "220", at("story_eo.txt"), at("d.flac")},
+         "d.flac",
+         22050},
+        {{at("story_eo.txt"), at("e.opus")}, "e.opus", 24000},
+        {{at("story_eo.txt"), at("f.mp3")}, "f.mp3", 22050},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(u' ').toStdString());
+        const Outcome o = runExport(c.args);
+        EXPECT_EQ(o.code, 0);
+        EXPECT_EQ(o.err, QString()) << "standard error is no terminal: no progress bar";
+        EXPECT_EQ(o.out, QString());
+        const SoundRead read = readSound(at(c.file));
+        ASSERT_TRUE(read.ok) << read.error.toStdString();
+        EXPECT_EQ(read.rate, c.rate);
+        EXPECT_GT(read.frames, read.rate);
+    }
+    // The name asks for Esperanto as --voice does; without either, English speaks.
+    EXPECT_TRUE(readSound(at("a.wav")).samples == readSound(at("b.wav")).samples);
+    EXPECT_FALSE(readSound(at("a.wav")).samples == readSound(at("c.wav")).samples);
+    EXPECT_EQ(files(), (QStringList{"a.wav", "b.wav", "c.wav", "d.flac", "e.opus", "empty.txt",
+                                    "f.mp3", "story.txt", "story_eo.txt"}));
+}
+
+TEST_F(ExportProgram, HelpAndVersionGoToStandardOutput) {
+    const Outcome help = runExport({"--help"});
+    EXPECT_EQ(help.code, 0);
+    EXPECT_TRUE(help.out.startsWith(QStringLiteral("Usage: velko-export INPUT OUTPUT ")));
+    EXPECT_EQ(help.err, QString());
+    const Outcome version = runExport({"--version"});
+    EXPECT_EQ(version.code, 0);
+    EXPECT_EQ(version.out, QStringLiteral("velko-export 2.0\n"));
+}
+
+TEST_F(ExportProgram, BadInvocationsSayWhyInOneLineAndWriteNothing) {
+    const QString tryHelp = QStringLiteral("Try 'velko-export --help'.\n");
+    struct Case {
+        QStringList args;
+        int code;
+        QStringList messages; // standard error, one of them
+        const char* program = VELKO_EXPORT_PATH;
+    } cases[] = {
+        {{at("missing.txt"), at("x.wav")},
+         1,
+         {"velko-export: " + at("missing.txt") + ": No such file or directory\n"}},
+        {{at("folder"), at("x.wav")}, 1, {"velko-export: " + at("folder") + ": Is a directory\n"}},
+        {{at("story.txt"), at("x.aiff")},
+         2,
+         {"velko-export: Unknown sound format for " + at("x.aiff") +
+          ": the name must end in .wav, .flac, .ogg, .opus or .mp3\n" + tryHelp}},
+        {{at("story.txt"), at("nofolder/x.wav")},
+         1,
+         {"velko-export: " + at("nofolder/x.wav") + ": No such file or directory\n"}},
+        {{at("story.txt"), "/sys/x.wav"},
+         1,
+         {"velko-export: /sys/x.wav: Permission denied\n",
+          "velko-export: /sys/x.wav: Read-only file system\n"}},
+        {{at("story.txt")},
+         2,
+         {"velko-export: an INPUT and an OUTPUT file are needed\n" + tryHelp}},
+        {{at("story.txt"), at("x.wav"), "--speed", "fast"},
+         2,
+         {"velko-export: --speed takes a whole number from 100 to 250, not \"fast\"\n" + tryHelp}},
+        {{at("story.txt"), at("x.wav")},
+         1,
+         {"velko-export: no synthesizer: No such file or directory /nonexistent/espeak-ng\n"},
+         VELKO_EXPORT_NOSYNTH_PATH},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(u' ').toStdString());
+        const Outcome o = runExport(c.args, c.program);
+        EXPECT_EQ(o.code, c.code);
+        EXPECT_TRUE(c.messages.contains(o.err)) << o.err.toStdString();
+        EXPECT_EQ(o.out, QString());
+    }
+    EXPECT_EQ(files(), (QStringList{"empty.txt", "story.txt", "story_eo.txt"}));
+}
+
+TEST_F(ExportProgram, AnInterruptedExportEndsItsSynthesizersAndLeavesNoFile) {
+    write(QStringLiteral("long.txt"), QByteArray("Again and again this is spoken. ").repeated(400));
+    // As a shell runs it in the foreground: the leader of a process group of its own, which a
+    // Ctrl+C on the terminal signals as a whole.
+    QProcess p;
+    p.setChildProcessModifier([] { ::setpgid(0, 0); });
+    p.start(QStringLiteral(VELKO_EXPORT_PATH), {at("long.txt"), at("long.wav")});
+    ASSERT_TRUE(p.waitForStarted());
+    // Once the sound has begun to go into its temporary file, Ctrl+C.
+    ASSERT_TRUE(serveEventsUntil([&] {
+        const QStringList parts =
+            QDir(tmp.path()).entryList({QStringLiteral(".long.wav.*")}, QDir::Files | QDir::Hidden);
+        return !parts.isEmpty() && QFileInfo(tmp.filePath(parts.first())).size() > 0;
+    }));
+    ::kill(-pid_t(p.processId()), SIGINT);
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 130);
+    EXPECT_EQ(QString::fromLocal8Bit(p.readAllStandardError()),
+              QStringLiteral("velko-export: interrupted\n"));
+    EXPECT_EQ(files(), (QStringList{"empty.txt", "long.txt", "story.txt", "story_eo.txt"}));
+}
