@@ -92,7 +92,7 @@ bool SpeechExport::launch(const ExportPiece& piece) {
     connect(&j->process, &ChildProcess::finished, this, [this, j] { onExited(j); });
     QString error;
     if (!j->process.startCapturing(enginePath_, launch.args, &error,
-                                 launch.input ? &*launch.input : nullptr)) {
+                                   launch.input ? &*launch.input : nullptr)) {
         fail(error + u' ' + enginePath_);
         return false;
     }

@@ -1,7 +1,7 @@
 // A waited-for child ends with the program that started it, however that program ends.
 #include "core_support.h"
-#include "processes.h"
 #include "platform/ChildProcess.h"
+#include "processes.h"
 
 #include <QElapsedTimer>
 #include <QFile>
