@@ -18,7 +18,7 @@ namespace {
 const char* const program = "velko-export";
 
 int failWith(const QString& message, int code = 1) {
-    std::fprintf(stderr, "%s: %s\n", program, message.toLocal8Bit().constData());
+    std::fprintf(stderr, "%s: %s\n", program, oneLine(message).toLocal8Bit().constData());
     return code;
 }
 

@@ -11,7 +11,7 @@ using Action = ExportCommandLine::Action;
 ExportCommandLine error(const QString& why) {
     ExportCommandLine c;
     c.action = Action::Error;
-    c.error = why;
+    c.error = oneLine(why);
     return c;
 }
 
@@ -42,6 +42,25 @@ QString knownVoices(std::span<const QString> codes) {
     return list.join(QStringLiteral(", "));
 }
 } // namespace
+
+QString oneLine(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        if (c == u'\n')
+            out += QStringLiteral("\\n");
+        else if (c == u'\r')
+            out += QStringLiteral("\\r");
+        else if (c == u'\t')
+            out += QStringLiteral("\\t");
+        else if (c.unicode() < 0x20 || c.unicode() == 0x7f || c == QChar::LineSeparator ||
+                 c == QChar::ParagraphSeparator || c == u'\x85')
+            out += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out;
+}
 
 ExportCommandLine parseExportCommandLine(const QStringList& args,
                                          std::span<const QString> voiceCodes) {

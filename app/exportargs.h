@@ -33,6 +33,10 @@ inline constexpr int maxJobs = 64;
 ExportCommandLine parseExportCommandLine(const QStringList& args,
                                          std::span<const QString> voiceCodes);
 
+// `text` on one line: a line break, tab or other control character is written as an escape
+// ("\n", "\t", "\x1b"), so that a message naming what the user typed stays one line.
+QString oneLine(const QString& text);
+
 // The text of --help, listing `voiceCodes`.
 QString exportUsage(std::span<const QString> voiceCodes);
 

@@ -78,6 +78,11 @@ TEST(ExportArgs, MistakesAreToldInOneLine) {
         {{"in.txt"}, "an INPUT and an OUTPUT file are needed"},
         {{"in.txt", "out.wav", "more.wav"}, "unexpected argument more.wav"},
         {{"in.txt", "out.wav", "--loud"}, "unknown option --loud"},
+        // What the user typed is named on one line, its control characters escaped.
+        {{"in.txt", "out.wav", "--s\n\t\x1b"}, "unknown option --s\\n\\t\\x1b"},
+        {{"in.txt", "out\nx.aiff"},
+         "Unknown sound format for out\\nx.aiff: the name must end in .wav, .flac, .ogg, .opus or "
+         ".mp3"},
         {{"in.txt", "out.wav", "-v", "eo"}, "unknown option -v"},
         {{"in.txt", "out.wav", "--voice"}, "--voice needs a value"},
         {{"in.txt", "out.wav", "--voice", "xx"},
