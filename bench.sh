@@ -6,6 +6,7 @@
 # lines; every ratio and difference in the table is one a program printed, taken from figures of
 # its own run. Only those lines are read, and no table is printed while one is missing. The logs
 # of every run are kept in build-bench/bench-logs, and the table in build-bench/bench-table.md.
+# BENCH_ONLY="latency export" runs only the programs named, keeping the other logs of the last run.
 set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/deps.sh
@@ -18,7 +19,8 @@ cmake --build "$build" -j"$(nproc)" --target bench_wait bench_reader bench_files
     bench_speech bench_latency bench_export
 bin=$build/bench
 logs=$build/bench-logs
-rm -rf "$logs"
+only=${BENCH_ONLY:-}
+[ -n "$only" ] || rm -rf "$logs"
 mkdir -p "$logs"
 
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
@@ -29,6 +31,10 @@ started=$(date +%s)
 run() {
     local name=$1
     shift
+    if [ -n "$only" ] && [[ " $only " != *" $name "* ]]; then
+        [ -s "$logs/$name.txt" ] || { echo "no log of $name from an earlier run" >&2; exit 1; }
+        return 0
+    fi
     echo "-- $name: $*" >&2
     "$@" >"$logs/$name.txt" 2>"$logs/$name.err" || {
         echo "$name failed; its messages:" >&2
@@ -109,6 +115,18 @@ v() {
 }
 # The split of a delay between the program and the synthesizer needs the kernel's process
 # events, which only root gets: without root those figures are not asked for.
+# v_started KEY: a split figure that exists only where a synthesizer was started after the press
+# or after the previous one's end. As root, its absence means every synthesizer had been started
+# ahead of need, before the moment the split begins at.
+v_started() {
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "not taken (needs root)"
+    elif [ -n "${F[$1]+set}" ]; then
+        echo "$(v "$1") ms"
+    else
+        echo "none, every synthesizer started ahead of need"
+    fi
+}
 v_root() {
     if [ "$(id -u)" -eq 0 ]; then v "$1"; else echo "not taken (needs root)"; fi
 }
@@ -170,8 +188,8 @@ table=$logs/table.md
     echo
     echo "| Latency ($(fmt rounds 0) rounds, medians) | VELKO | Beside it, same run |"
     echo "|---|---|---|"
-    echo "| First sound: press to synthesizer start, start to sound | $(v_root velko_press_to_synth_exec_ms) ms, $(v_root velko_synth_exec_to_sound_ms) ms | espeak-ng started directly: start to sound $(v_root espeak_exec_to_sound_ms) ms |"
-    echo "| Silence between sentences, 10 sentences | $(fmt gap_velko_ms 1) ms a boundary | espeak-ng -f $(fmt gap_espeak_f_ms 1) ms: VELKO $(fmt gap_difference_ms 1) ms more (synthesizer end to next start $(v_root gap_velko_synth_exit_to_exec_ms) ms) |"
+    echo "| First sound: press to synthesizer start, start to sound | $(v_started velko_press_to_synth_exec_ms); $(v_started velko_synth_exec_to_sound_ms) | espeak-ng started directly: start to sound $(v_root espeak_exec_to_sound_ms) ms |"
+    echo "| Silence between sentences, 10 sentences | $(fmt gap_velko_ms 1) ms a boundary | espeak-ng -f $(fmt gap_espeak_f_ms 1) ms: VELKO $(fmt gap_difference_ms 1) ms more (synthesizer end to next start: $(v_started gap_velko_synth_exit_to_exec_ms)) |"
     echo "| Idle: the program | $(fmt idle_velko_rss_kb 0) KB resident, $(fmt idle_velko_cpu_pct 3) % CPU | its synthesizer processes: $(fmt idle_synth_processes 0), $(fmt idle_synth_rss_kb 0) KB, $(fmt idle_synth_cpu_pct 3) % CPU |"
 } >"$table"
 

@@ -94,6 +94,17 @@ bool LatencyBench::answerKmouthQuestions(const QProcessEnvironment& kmouthEnv, S
         xw_.watchWindows();
         if (xw_.waitForWindow(pid, 60000, &title) < 0) break;
     }
+    // KMouth keeps its answers when it quits as a person quits it (Ctrl+Q); ended by a signal it
+    // would ask them again at every start.
+    if (!title.contains(QStringLiteral("Initial Configuration"))) {
+        const QString main =
+            xdotool(env_, {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                           QStringLiteral("--pid"), QString::number(pid)})
+                .section(u'\n', 0, 0);
+        xdotool(env_, {QStringLiteral("windowactivate"), QStringLiteral("--sync"), main,
+                       QStringLiteral("key"), QStringLiteral("ctrl+q")});
+        waitForExit(pid, 10000);
+    }
     endProcess(pid);
     endProcessesMarked(kmouthMark, tmp_.path());
     std::fprintf(stderr, "start-up: KMouth's window after its first start is \"%s\"\n",
