@@ -120,6 +120,20 @@ int main(int argc, char** argv) {
         line += escaped(logged[i].c_str());
     }
     line += '\n';
+    // A held start names its process in a file beside its release file until it ends:
+    // TEXT.PID.pid. The file is there before the log line, so a test that has read the line
+    // finds it.
+    const char* hold = std::getenv("FAKE_ESPEAK_HOLD");
+    const bool held = hold && *hold && !logged.empty();
+    const std::string release = held ? std::string(hold) + '/' + logged.back() : std::string();
+    const std::string speaking =
+        held ? release + '.' + std::to_string(::getpid()) + ".pid" : std::string();
+    if (held) {
+        if (FILE* f = std::fopen(speaking.c_str(), "w")) {
+            std::fprintf(f, "%d\n", int(::getpid()));
+            std::fclose(f);
+        }
+    }
     if (const char* log = std::getenv("FAKE_ESPEAK_LOG")) {
         int fd = ::open(log, O_WRONLY | O_CREAT | O_APPEND, 0644);
         if (fd >= 0) {
@@ -142,16 +156,8 @@ int main(int argc, char** argv) {
             [[maybe_unused]] auto e = ::write(2, block.data(), block.size());
         }
     }
-    std::string speaking;
-    if (const char* hold = std::getenv("FAKE_ESPEAK_HOLD"); hold && *hold && !logged.empty()) {
-        // Released by its file, or with all the others when the folder goes. Until it ends, a
-        // file beside it names its process: TEXT.PID.pid.
-        const std::string release = std::string(hold) + '/' + logged.back();
-        speaking = release + '.' + std::to_string(::getpid()) + ".pid";
-        if (FILE* f = std::fopen(speaking.c_str(), "w")) {
-            std::fprintf(f, "%d\n", int(::getpid()));
-            std::fclose(f);
-        }
+    if (held) {
+        // Released by its file, or with all the others when the folder goes.
         while (::access(release.c_str(), F_OK) != 0 && ::access(hold, F_OK) == 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
     } else if (const char* ms = std::getenv("FAKE_ESPEAK_MS")) {
