@@ -14,12 +14,16 @@ void velkoForm::saveSpeech_Click() {
         QString::fromUtf8("Save speech as…"), QStringLiteral("Sound"), soundFilePatterns());
     if (!path || path->isEmpty()) return;
 
-    // The selection when there is one, else the whole text, as the reader reads it: the window's
-    // own voice and markup state are copied, never changed.
+    // The user's selection when there is one, else the whole text, as the reader reads it: the
+    // window's own voice and markup state are copied, never changed. During a reading the
+    // selection is the unit being read: the user's is the one made before the reading began.
     TextView& box = *mainView;
+    const ScreenReader::Range selected = reader->readBusy
+                                             ? reader->userSelection
+                                             : ScreenReader::Range{box.selStart(), box.selLength()};
     SpeechSave::Request request;
     request.text = box.text();
-    if (box.selLength() > 0) request.text = request.text.mid(box.selStart(), box.selLength());
+    if (selected.length > 0) request.text = request.text.mid(selected.start, selected.length);
     request.markup = markup;
     request.voice = voiceCode;
     request.settings = speech;

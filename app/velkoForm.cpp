@@ -64,12 +64,20 @@ int shiftState(Qt::KeyboardModifiers m) {
            (m & Qt::AltModifier ? 4 : 0);
 }
 
-// The character a key types, or -1 when it types none. Keys pressed with Alt type nothing, and
-// neither does Delete, although X11 gives it the text U+007F.
+// The character a key types into a box, or -1 when it types none: a printable character, as a
+// box takes it, or the Backspace, Enter and Tab keys themselves. A key pressed with Ctrl (and
+// perhaps Shift) types nothing, though X11 gives it a text (Ctrl+1 "1", Ctrl+H a backspace); nor
+// does Delete, though X11 gives it the text U+007F.
 int keyAscii(const QKeyEvent* e) {
     const QString t = e->text();
-    if (t.isEmpty() || (e->modifiers() & Qt::AltModifier) || t.at(0) == QChar(0x7f)) return -1;
-    return t.at(0).unicode();
+    if (t.isEmpty()) return -1;
+    const Qt::KeyboardModifiers m = e->modifiers() & ~Qt::KeypadModifier;
+    if (m == Qt::ControlModifier || m == (Qt::ControlModifier | Qt::ShiftModifier)) return -1;
+    const QChar c = t.at(0);
+    const bool key = (e->key() == Qt::Key_Backspace && c == u'\b') ||
+                     ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && c == u'\r') ||
+                     (e->key() == Qt::Key_Tab && c == u'\t');
+    return c.isPrint() || key ? c.unicode() : -1;
 }
 } // namespace
 

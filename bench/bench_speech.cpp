@@ -219,7 +219,15 @@ int main(int argc, char** argv) {
     auto velko = [&] {
         std::vector<QStringList> seen;
         auto c = QObject::connect(&synth, &SynthDriver::processStarted, &form,
-                                  [&](const QStringList& args) { seen.push_back(args); });
+                                  [&](const Launch& launch) {
+                                      // The loop starts each with its text as an argument.
+                                      QStringList args = launch.args;
+                                      if (launch.input) {
+                                          args.removeAll(QStringLiteral("--stdin"));
+                                          args << QString::fromUtf8(*launch.input);
+                                      }
+                                      seen.push_back(args);
+                                  });
         ui.setText(Box::Main, text);
         ui.view(Box::Main).setSelStart(0);
         QElapsedTimer t;

@@ -1,5 +1,6 @@
 #include "engine/SynthDriver.h"
 
+#include "engine/commandline.h"
 #include "platform/ChildProcess.h"
 #include "platform/Dialogs.h"
 
@@ -48,7 +49,8 @@ std::unique_ptr<ChildProcess> SynthDriver::startReading(const QStringList& optio
 
 std::unique_ptr<ChildProcess> SynthDriver::takeReady(Ready& ready, const QStringList& options) {
     std::unique_ptr<ChildProcess> process;
-    if (ready.process && ready.process->isRunning() && ready.options == options)
+    // One that has ended (killed, crashed) but is not collected yet would take no text.
+    if (ready.process && !ready.process->hasEnded() && ready.options == options)
         process = std::move(ready.process);
     // One made ready with other options never gets a text: it ends here, unheard.
     ready.process.reset();
@@ -56,8 +58,13 @@ std::unique_ptr<ChildProcess> SynthDriver::takeReady(Ready& ready, const QString
 }
 
 void SynthDriver::makeReady(Ready& ready, const QStringList& options, bool endsWithProgram) {
-    if (enginePath_.isEmpty() || options.isEmpty()) return;
-    if (ready.process && ready.process->isRunning() && ready.options == options) return;
+    // Only options that read their text from standard input as they would read it as their last
+    // argument get a synthesizer ahead of the text.
+    if (enginePath_.isEmpty() || options.isEmpty() || !readsInputAsArgument(options)) {
+        ready.process.reset();
+        return;
+    }
+    if (ready.process && !ready.process->hasEnded() && ready.options == options) return;
     ready.process = startReading(options, endsWithProgram, nullptr);
     ready.options = options;
 }
@@ -96,21 +103,36 @@ bool SynthDriver::findEngine(const QStringList& locations) {
     return false;
 }
 
+std::unique_ptr<ChildProcess> SynthDriver::startWithText(Ready& ready, const QStringList& options,
+                                                         const QByteArray& text,
+                                                         bool endsWithProgram, QString* error) {
+    // A synthesizer made ready that ended before its text arrived, or whose input is gone, is
+    // replaced by one started now: the text is never lost on the way.
+    std::unique_ptr<ChildProcess> process = takeReady(ready, options);
+    if (process && !process->writeInput(text)) process.reset();
+    if (!process) {
+        process = startReading(options, endsWithProgram, error);
+        if (process) process->writeInput(text);
+    }
+    if (process) process->closeInput();
+    return process;
+}
+
 void SynthDriver::runWait(const SynthCommand& command) {
     std::unique_ptr<ChildProcess> process;
     QString error;
     // An empty text read from standard input makes no sound at all, where the same text as an
-    // argument makes a moment of silence: it goes as an argument, as do commands without a text.
-    const bool piece = command.endsWithText && !command.text().isEmpty();
+    // argument makes a moment of silence: it goes as an argument, as do commands without a text
+    // and those whose options would read a text on standard input otherwise than as their last
+    // argument.
+    const bool piece = command.endsWithText && !command.text().isEmpty() &&
+                       readsInputAsArgument(command.options());
+    Launch launch;
     if (piece) {
-        process = takeReady(ready_, command.options());
-        if (!process) process = startReading(command.options(), true, &error);
-        if (process) {
-            process->writeInput(command.text().toUtf8());
-            process->closeInput();
-        }
+        launch = {preparedArguments(command.options()), command.text().toUtf8()};
+        process = startWithText(ready_, command.options(), *launch.input, true, &error);
     } else {
-        const Launch launch = launchFor(command);
+        launch = launchFor(command);
         process = std::make_unique<ChildProcess>();
         if (!process->start(enginePath_, launch.args, &error,
                             launch.input ? &*launch.input : nullptr))
@@ -124,13 +146,13 @@ void SynthDriver::runWait(const SynthCommand& command) {
     if (piece) prepare(command.options());
     ChildProcess* p = process.get();
     waiting_.append(p);
-    emit processStarted(command.args);
+    emit processStarted(launch);
     if (p->isRunning()) {
         // A nested loop keeps every window event served while the synthesizer speaks. It ends
         // with this process alone: a wait nested inside it ends with its own.
         QEventLoop loop;
-        connect(p, &ChildProcess::finished, &loop, [this, &loop, &command] {
-            emit processExited(command.args);
+        connect(p, &ChildProcess::finished, &loop, [this, &loop, &launch] {
+            emit processExited(launch);
             loop.quit();
         });
         loop.exec();
@@ -143,11 +165,14 @@ bool SynthDriver::runNoWait(const QString& a, const QString& v, NoWait how) {
     const SynthCommand command = echoCommand(a, v);
     // Echoes end when they have spoken, however the program ends; one made ready and never
     // given a text ends as its input does, with the program.
-    std::unique_ptr<ChildProcess> process;
-    if (how == NoWait::Prepared && !a.isEmpty()) process = takeReady(readyEcho_, command.options());
-    if (process) {
-        process->writeInput(a.toUtf8());
-        process->closeInput();
+    const bool prepared =
+        how == NoWait::Prepared && !a.isEmpty() && readsInputAsArgument(command.options());
+    Launch launch{command.args, std::nullopt};
+    if (prepared) {
+        launch = {preparedArguments(command.options()), a.toUtf8()};
+        std::unique_ptr<ChildProcess> process =
+            startWithText(readyEcho_, command.options(), *launch.input, false, nullptr);
+        if (!process) return false;
         // Collected when it ends; those already ended are let go now.
         ChildProcess* p = process.get();
         connect(p, &ChildProcess::finished, this, [this, p] {
@@ -159,7 +184,7 @@ bool SynthDriver::runNoWait(const QString& a, const QString& v, NoWait how) {
     } else if (!ChildProcess::startDetached(enginePath_, command.args, nullptr)) {
         return false;
     }
-    emit detachedStarted(command.args);
+    emit detachedStarted(launch);
     // Keys come in runs: the next one finds a synthesizer ready.
     if (how == NoWait::Prepared) makeReady(readyEcho_, command.options(), false);
     return true;

@@ -75,16 +75,16 @@ public:
     int waitingCount() const { return int(waiting_.size()); }
 
 signals:
-    // A synthesizer has been started by runWait for these arguments (the text last, wherever
-    // the process reads it from).
-    void processStarted(const QStringList& args);
-    // The process that a runWait started for these arguments has ended; that wait returns next,
-    // unless a wait nested inside it is still waiting for its own.
-    void processExited(const QStringList& args);
+    // runWait has started a synthesizer: the arguments it really got, and what it reads on its
+    // standard input.
+    void processStarted(const Launch& launch);
+    // The process that a runWait started so has ended; that wait returns next, unless a wait
+    // nested inside it is still waiting for its own.
+    void processExited(const Launch& launch);
     // A runWait returns.
     void processEnded();
-    // runNoWait has started a synthesizer for these arguments.
-    void detachedStarted(const QStringList& args);
+    // runNoWait has started a synthesizer so.
+    void detachedStarted(const Launch& launch);
 
 private:
     // A synthesizer started ahead of its text, and the options it was started with.
@@ -98,6 +98,11 @@ private:
     // The synthesizer made ready with `options`, taken out, or null when there is none.
     std::unique_ptr<ChildProcess> takeReady(Ready& ready, const QStringList& options);
     void makeReady(Ready& ready, const QStringList& options, bool endsWithProgram);
+    // A synthesizer reading `text` on its standard input: the one made ready with `options`,
+    // or else a new one; null when none can start.
+    std::unique_ptr<ChildProcess> startWithText(Ready& ready, const QStringList& options,
+                                                const QByteArray& text, bool endsWithProgram,
+                                                QString* error);
 
     Dialogs& dialogs_;
     QString enginePath_;

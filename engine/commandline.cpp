@@ -170,3 +170,25 @@ QStringList withoutFileWriting(const QStringList& args) {
     }
     return kept;
 }
+
+bool readsInputAsArgument(const QStringList& options) {
+    // Options that take a value, and options that stand alone, which read the same either way.
+    const QStringView valued(u"abgkpsv");
+    const QStringView alone(u"mz");
+    for (qsizetype i = 0; i < options.size(); ++i) {
+        const QString& arg = options[i];
+        if (arg.startsWith(u"--")) {
+            if (arg == u"--punct" || arg.startsWith(u"--punct=")) continue;
+            return false;
+        }
+        if (arg.size() < 2 || arg[0] != u'-') return false;
+        for (qsizetype k = 1; k < arg.size(); ++k) {
+            if (alone.contains(arg[k])) continue;
+            if (!valued.contains(arg[k])) return false;
+            // The rest of the argument is the value, or else the next one is.
+            if (k + 1 == arg.size() && ++i >= options.size()) return false;
+            break;
+        }
+    }
+    return true;
+}

@@ -29,3 +29,11 @@ bool writesFiles(const QStringList& args);
 // options such as a speed, but a text read aloud must never make the synthesizer write the
 // user's files.
 QStringList withoutFileWriting(const QStringList& args);
+
+// Whether a synthesizer started with `options` and "--stdin", its text written to its standard
+// input, says what the same options followed by the text as the last argument say. That holds
+// for options it knows, each with its value inside the list (a value option at the end would take
+// "--stdin", or the text, for its value), and nothing that ends the options or reads text
+// elsewhere: no "--", no word that is not an option (it would be spoken in place of the text),
+// no "-f", no "--stdin" of the list's own.
+bool readsInputAsArgument(const QStringList& options);

@@ -73,11 +73,18 @@ struct Launch {
         if (::getppid() != l.parent) ::_exit(127);
     }
     if (l.ownGroup) ::setpgid(0, 0);
-    const int in = l.inputFd >= 0 ? l.inputFd : ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    const int out = l.outputFd >= 0 ? l.outputFd : null;
+    // A program started with its standard streams closed hands out their numbers again: a
+    // stream meant for the child may sit on 0, 1 or 2 already, or where another is to go. Each
+    // is first given a number above 2, so that every dup2 below makes a copy, which is not
+    // closed on exec.
+    const auto above2 = [](int fd) { return fd < 0 ? fd : ::fcntl(fd, F_DUPFD_CLOEXEC, 3); };
+    const int in = above2(l.inputFd >= 0 ? l.inputFd : ::open("/dev/null", O_RDONLY | O_CLOEXEC));
+    const int null = above2(::open("/dev/null", O_WRONLY | O_CLOEXEC));
+    const int out = l.outputFd >= 0 ? above2(l.outputFd) : null;
+    const int errorFd = above2(l.errorFd);
     int err = 0;
-    if (in < 0 || null < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(null, 2) < 0)
+    if (in < 0 || null < 0 || out < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 ||
+        ::dup2(null, 2) < 0)
         err = errno;
     // What was opened here is close-on-exec; only its copies on 0, 1 and 2 reach the program.
     // A handler of this program must not run here once signals come through again.
@@ -95,7 +102,7 @@ struct Launch {
         ::execve(l.path, l.argv, environ);
         err = errno;
     }
-    [[maybe_unused]] auto n = ::write(l.errorFd, &err, sizeof err);
+    [[maybe_unused]] auto n = ::write(errorFd, &err, sizeof err);
     ::_exit(127);
 }
 
@@ -234,14 +241,14 @@ bool ChildProcess::startReading(const QString& program, const QStringList& args,
     ::fcntl(inputFd_, F_SETFL, ::fcntl(inputFd_, F_GETFL) | O_NONBLOCK);
     writable_ = new QSocketNotifier(inputFd_, QSocketNotifier::Write, this);
     writable_->setEnabled(false);
-    connect(writable_, &QSocketNotifier::activated, this, &ChildProcess::flushInput);
+    connect(writable_, &QSocketNotifier::activated, this, [this] { flushInput(); });
     return true;
 }
 
-void ChildProcess::writeInput(const QByteArray& bytes) {
-    if (inputFd_ < 0) return;
+bool ChildProcess::writeInput(const QByteArray& bytes) {
+    if (inputFd_ < 0) return false;
     pending_ += bytes;
-    flushInput();
+    return flushInput();
 }
 
 void ChildProcess::closeInput() {
@@ -268,8 +275,9 @@ ssize_t writeQuietly(int fd, const char* data, size_t size) {
 }
 } // namespace
 
-void ChildProcess::flushInput() {
-    if (inputFd_ < 0) return;
+bool ChildProcess::flushInput() {
+    if (inputFd_ < 0) return false;
+    bool reading = true;
     while (!pending_.isEmpty()) {
         const ssize_t n = writeQuietly(inputFd_, pending_.constData(), size_t(pending_.size()));
         if (n > 0) {
@@ -279,9 +287,10 @@ void ChildProcess::flushInput() {
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno == EAGAIN) {
             writable_->setEnabled(true); // the rest when the child has read some
-            return;
+            return true;
         }
         pending_.clear(); // the child no longer reads
+        reading = false;
         break;
     }
     writable_->setEnabled(false);
@@ -291,6 +300,7 @@ void ChildProcess::flushInput() {
         ::close(inputFd_);
         inputFd_ = -1;
     }
+    return reading;
 }
 
 bool ChildProcess::launchWith(const QString& program, const QStringList& args, QString* error,
@@ -346,6 +356,13 @@ void ChildProcess::reap() {
     if (notifier_) notifier_->setEnabled(false);
     if (poll_) poll_->stop();
     emit finished();
+}
+
+bool ChildProcess::hasEnded() const {
+    if (pid_ <= 0) return true;
+    // Looked at without collecting it: reap() does that when its turn comes.
+    siginfo_t info{};
+    return ::waitid(P_PID, id_t(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != 0;
 }
 
 void ChildProcess::terminate() {

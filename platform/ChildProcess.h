@@ -31,7 +31,9 @@ public:
     // writeInput() is given reaches the child as it reads, and closeInput() ends the input once
     // all of it is written. Writing never blocks the event loop.
     bool startReading(const QString& program, const QStringList& args, QString* error);
-    void writeInput(const QByteArray& bytes);
+    // False when the bytes cannot reach the child: its input is closed, or it has stopped
+    // reading (it ended).
+    bool writeInput(const QByteArray& bytes);
     void closeInput();
     // Starts as start() does, with the child's standard output on a pipe that this end reads:
     // outputReady() tells when readOutput() has something. The pipe's reading end belongs to
@@ -40,6 +42,9 @@ public:
     bool startCapturing(const QString& program, const QStringList& args, QString* error,
                         const QByteArray* input = nullptr);
     bool isRunning() const { return pid_ > 0; }
+    // Whether the child has ended, collected or not: isRunning() holds until finished() has been
+    // signalled through the event loop.
+    bool hasEnded() const;
     pid_t pid() const { return pid_; }
     // Asks the child to end (SIGTERM); finished() follows when it has.
     void terminate();
@@ -69,8 +74,8 @@ private:
     void reap();
     void closeOutput();
     // Writes what is pending as far as the pipe takes it; closes the pipe when asked to and all
-    // is written.
-    void flushInput();
+    // is written. False once the child no longer reads.
+    bool flushInput();
 
     bool endsWithProgram_ = true;
     int inputFd_ = -1; // the write end of the input pipe

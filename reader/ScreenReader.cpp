@@ -16,6 +16,7 @@ void ScreenReader::screenRead(QString& voice) {
     stopFlag = StopFlag::Reading;
     TextView& box = mainText_;
     qsizetype pos = box.selStart();
+    userSelection = {int(pos), box.selLength()};
     // Reading from the top starts a marked-up text afresh.
     if (pos == 0) markup_.reset();
     box.setSelStart(int(pos));

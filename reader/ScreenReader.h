@@ -30,6 +30,12 @@ public:
 
     StopFlag stopFlag = StopFlag::Reading;
     bool readBusy = false; // a reading is in progress
+    // During a reading the selection is the unit being read; what the user had selected when the
+    // reading began is kept here (an empty length when nothing was).
+    struct Range {
+        int start = 0;
+        int length = 0;
+    } userSelection;
 
 private:
     SynthDriver& driver_;

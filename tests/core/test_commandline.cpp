@@ -100,3 +100,32 @@ TEST(WithoutFileWriting, TakesOutEveryOptionThatWritesAFile) {
         EXPECT_FALSE(writesFiles(c.kept)) << c.kept.join(u' ').toStdString();
     }
 }
+
+// Which option lists read a text on standard input after "--stdin" as they read it as their last
+// argument: only then may a synthesizer be started before its text.
+TEST(ReadsInputAsArgument, OnlyKnownOptionsWithTheirValuesInTheList) {
+    struct Case {
+        QStringList options;
+        bool alike;
+    } const cases[] = {
+        {{"-v", "en", "-p", "50"}, true},
+        {{"-v", "eo", "-p", "50", "-s", "200"}, true},
+        {{"-v", "", "-p", "30"}, true}, // the empty voice name is -v's value
+        {{"-v", "en", "-a", "20", "-g", "5", "-k", "10", "-b", "1"}, true},
+        {{"-v", "en", "-m", "--punct"}, true},
+        {{"-v", "en", "--punct=,."}, true},
+        {{"-v", "en", "-p50", "-ms120"}, true},  // values and flags run together
+        {{"-v", "en", "--"}, false},             // the text after it would be "--stdin"
+        {{"-v", "en", "us", "-p", "50"}, false}, // "us" would be spoken instead
+        {{"-v", "en", "-s"}, false},             // -s would take "--stdin" for its value
+        {{"-v", "en", "-p", "50", "-ms"}, false},
+        {{"-v", "en", "-f", "book.txt"}, false},
+        {{"-v", "en", "--stdin"}, false},
+        {{"-v", "en", "-y"}, false}, // unknown: espeak-ng would end without a word
+        {{"-v", "en", "-x"}, false},
+        {{"-v", "en", "--pho"}, false},
+        {{"-v", "en", "-"}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(readsInputAsArgument(c.options), c.alike) << c.options.join(u' ').toStdString();
+}

@@ -9,7 +9,9 @@
 #include <QMap>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <csignal>
 #include <functional>
+#include <sys/wait.h>
 
 namespace {
 class DriverTest : public ::testing::Test {
@@ -118,9 +120,9 @@ TEST_F(DriverTest, NestedWaitsEachEndWithTheirOwnProcess) {
                             .arg(QLatin1String(wait), QLatin1String(text))
                             .arg(released.contains(QLatin1String(text)));
         };
-        QMetaObject::Connection started = QObject::connect(
-            synth.get(), &SynthDriver::processStarted, [&](const QStringList& args) {
-                if (args.last() == u"outer") {
+        QMetaObject::Connection started =
+            QObject::connect(synth.get(), &SynthDriver::processStarted, [&](const Launch& launch) {
+                if (launchText(launch) == u"outer") {
                     // Once the outer piece speaks, an inner wait begins inside its wait.
                     QTimer::singleShot(0, [&] {
                         synth->runWait(commandOf({"inner"}));
@@ -134,9 +136,9 @@ TEST_F(DriverTest, NestedWaitsEachEndWithTheirOwnProcess) {
                 }
             });
         // The outer process ended while the inner wait went on: only then is the inner released.
-        QMetaObject::Connection exited = QObject::connect(
-            synth.get(), &SynthDriver::processExited, [&](const QStringList& args) {
-                if (c.outerEndsFirst && args.last() == u"outer")
+        QMetaObject::Connection exited =
+            QObject::connect(synth.get(), &SynthDriver::processExited, [&](const Launch& launch) {
+                if (c.outerEndsFirst && launchText(launch) == u"outer")
                     releaseLater(QStringLiteral("inner"));
             });
         synth->runWait(commandOf({"outer"}));
@@ -213,19 +215,19 @@ TEST_F(DriverTest, RunNoWaitSurvivesStopSpeak) {
     fake::release(QStringLiteral("Survivor"));
 }
 
-// How the text travels is the driver's business; listeners hear of the command as it was asked
-// for, the text last.
-TEST_F(DriverTest, ALongTextIsAnnouncedAsAskedFor) {
+// Listeners hear of a process as it was started: the arguments it got and its input, not the
+// command it stands for.
+TEST_F(DriverTest, AProcessIsAnnouncedAsItWasStarted) {
     ASSERT_TRUE(synth->findEngine({fake::path()}));
     fake::setMode("stdin");
     SynthCommand command = commandOf({"-v", "en"});
     command.args.append(QString(int(maxTextArgumentBytes) + 1, u'a'));
     command.endsWithText = true;
-    QStringList announced;
+    Launch announced;
     QObject::connect(synth.get(), &SynthDriver::processStarted,
-                     [&](const QStringList& args) { announced = args; });
+                     [&](const Launch& launch) { announced = launch; });
     synth->runWait(command);
-    EXPECT_EQ(announced, command.args);
+    EXPECT_EQ(announced, (Launch{{"-v", "en", "--stdin"}, command.text().toUtf8()}));
     EXPECT_EQ(fake::log(),
               (QList<QStringList>{{"-v", "en", "--stdin", "<stdin>" + command.text()}}));
 }
@@ -289,8 +291,8 @@ TEST_F(DriverTest, TheNextPieceIsSpokenByTheSynthesizerMadeReadyForIt) {
     fake::hold();
     // Each piece is held until the test has seen which process speaks it.
     QMap<QString, QList<qint64>> speaking;
-    QObject::connect(synth.get(), &SynthDriver::processStarted, [&](const QStringList& args) {
-        QTimer::singleShot(0, [&, text = args.last()] {
+    QObject::connect(synth.get(), &SynthDriver::processStarted, [&](const Launch& launch) {
+        QTimer::singleShot(0, [&, text = launchText(launch)] {
             ASSERT_TRUE(serveUntil([&] { return !fake::pidsSpeaking(text).isEmpty(); }));
             speaking[text] = fake::pidsSpeaking(text);
             fake::release(text);
@@ -351,4 +353,35 @@ TEST_F(DriverTest, EchoesAfterTheFirstAreSpokenByAReadySynthesizer) {
     ASSERT_TRUE(fake::waitForLog(2));
     EXPECT_EQ(fake::log(), (QList<QStringList>{{"-v", "en", "a"}, {"-v", "en", "b"}}));
     EXPECT_TRUE(serveUntil([] { return childProcesses().isEmpty(); }));
+}
+
+// A synthesizer made ready that has ended before its text came (killed, crashed) and is not
+// collected yet still looks like a running process: its piece is spoken by a new one, not
+// written into a dead pipe and lost.
+TEST_F(DriverTest, APieceWhoseReadySynthesizerDiedIsSpokenByANewOne) {
+    ASSERT_TRUE(synth->findEngine({fake::path()}));
+    synth->prepare({"-v", "en", "-p", "50"});
+    ASSERT_TRUE(serveUntil([] { return readySynthesizers().size() == 1; }));
+    const pid_t ready = readySynthesizers().first();
+    // Killed, and waited for without collecting it: no event has told the driver.
+    ASSERT_EQ(::kill(ready, SIGKILL), 0);
+    siginfo_t info{};
+    ASSERT_EQ(::waitid(P_PID, id_t(ready), &info, WEXITED | WNOWAIT), 0);
+    synth->runWait(piece({"-v", "en", "-p", "50"}, "Still heard."));
+    EXPECT_EQ(fake::log(), (QList<QStringList>{{"-v", "en", "-p", "50", "Still heard."}}));
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+// The same for a key's echo: a dead ready synthesizer does not swallow it.
+TEST_F(DriverTest, AnEchoWhoseReadySynthesizerDiedIsSpokenByANewOne) {
+    ASSERT_TRUE(synth->findEngine({fake::path()}));
+    ASSERT_TRUE(synth->runNoWait(QStringLiteral("a"), QStringLiteral("en")));
+    ASSERT_TRUE(serveUntil([] { return readySynthesizers().size() == 1; }));
+    const pid_t ready = readySynthesizers().first();
+    ASSERT_EQ(::kill(ready, SIGKILL), 0);
+    siginfo_t info{};
+    ASSERT_EQ(::waitid(P_PID, id_t(ready), &info, WEXITED | WNOWAIT), 0);
+    ASSERT_TRUE(synth->runNoWait(QStringLiteral("b"), QStringLiteral("en")));
+    ASSERT_TRUE(fake::waitForLog(2));
+    EXPECT_EQ(fake::log(), (QList<QStringList>{{"-v", "en", "a"}, {"-v", "en", "b"}}));
 }

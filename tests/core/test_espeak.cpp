@@ -2,6 +2,7 @@
 // what it obeys, so the faults that only it shows are checked here.
 #include "core_support.h"
 #include "engine/SynthDriver.h"
+#include "engine/commandline.h"
 #include "engine/phrase.h"
 #include "processes.h"
 #include "reader/markup.h"
@@ -166,5 +167,58 @@ TEST_F(Espeak, AReadySynthesizerSoundsAsAFreshOne) {
         ready.closeWriteChannel();
         ASSERT_TRUE(ready.waitForFinished(60000));
         EXPECT_TRUE(ready.readAllStandardOutput() == fresh.out);
+    }
+}
+
+// Each piece of a marked-up voice is heard as the command box shows it, so that Enter there says
+// it again: the process the driver started (its arguments and its input, as it got them) makes
+// the same phonemes as the shown command run as typed. Options that would read the text on
+// standard input otherwise than as their last argument (a "--", a bare word, a value option at
+// the end, "-f", a "--stdin" of their own, an option espeak-ng does not know) get the text as
+// an argument instead.
+TEST_F(Espeak, APieceIsHeardAsItsCommandShowsIt) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("words.txt"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("From the file.\n");
+    }
+    ScriptedDialogs dialogs;
+    SynthDriver driver(dialogs);
+    ASSERT_TRUE(driver.findEngine({fake::path()}));
+    QList<Launch> started;
+    QObject::connect(&driver, &SynthDriver::processStarted,
+                     [&](const Launch& launch) { started.append(launch); });
+    const QString tags[] = {
+        QStringLiteral("<<en -->>Hello there."),
+        QStringLiteral("<<en us>>Good morning."),
+        QStringLiteral("<<en -s>>Late night."),
+        QStringLiteral("<<en -f %1>>Not the file.").arg(file),
+        QStringLiteral("<<en --stdin>>Twice read."),
+        QStringLiteral("<<en -b 1>>Encoded text."),
+        QStringLiteral("<<en -m>>Marked <b>up</b>."),
+        QStringLiteral("<<en -a 20>>Quiet words."),
+        QStringLiteral("<<en -g 5>>Spaced words."),
+        QStringLiteral("<<en -k 10>>Capital Letters."),
+        QStringLiteral("<<en --punct>>Commas, stops."),
+        QStringLiteral("<<en --punct=,>>Commas, stops."),
+        QStringLiteral("<<en -y>>Unknown option."),
+        QStringLiteral("<<en -s=150>>Equals sign."),
+        QStringLiteral("<<en -p 80 -s 120>>Both values."),
+    };
+    for (const QString& tag : tags) {
+        SCOPED_TRACE(tag.toStdString());
+        const QList<SynthCommand> commands = commandsOf(QStringLiteral("#VELKO#") + tag);
+        ASSERT_EQ(commands.size(), 1);
+        const SynthCommand& command = commands.first();
+        started.clear();
+        driver.runWait(command);
+        ASSERT_EQ(started.size(), 1);
+        const Outcome heard = phonemes(started.first());
+        const Outcome shown = phonemes({splitArguments(command.shown), std::nullopt});
+        EXPECT_EQ(heard.exitCode, shown.exitCode);
+        EXPECT_EQ(heard.out.toStdString(), shown.out.toStdString())
+            << "started: " << started.first().args.join(u' ').toStdString();
     }
 }

@@ -82,6 +82,9 @@ struct SpeakCase {
     QString speed = QStringLiteral("175");
     std::optional<QString> optionPart; // nullopt: nothing is started
     QStringList args = {};
+    // What the synthesizer makes of them, as the stand-in logs it (the text it speaks last),
+    // where that differs from `args`.
+    QStringList heard = {};
 };
 
 QStringList enArgs(const QString& body) {
@@ -254,7 +257,9 @@ const SpeakCase phraseCases[] = {
      .voice = "en \"x -w out.wav",
      .asideMode = 1,
      .optionPart = QStringLiteral(" -v en x \"Hi\""),
-     .args = {"-v", "en", "x", "Hi"}},
+     .args = {"-v", "en", "x", "Hi"},
+     // The first word that is no option is what espeak-ng speaks, as Enter in the box would.
+     .heard = {"-v", "en", "Hi", "x"}},
     // An aside in an empty voice still names a voice: the synthesizer's default.
     {.what = "aside in an empty voice",
      .text = "quietly)",
@@ -297,7 +302,7 @@ TEST_F(PhraseTest, SpeaksOnePiecePerCommand) {
             continue;
         }
         EXPECT_EQ(commandBox.text(), *c.optionPart);
-        EXPECT_EQ(fake::log(), QList<QStringList>{c.args});
+        EXPECT_EQ(fake::log(), QList<QStringList>{c.heard.isEmpty() ? c.args : c.heard});
     }
     EXPECT_FALSE(dialogs.ended);
 }

@@ -4,14 +4,18 @@
 
 #include <algorithm>
 
-TEST_F(E2E, DeleteInTheFileNameBoxSpeaksNothing) {
+// Keys that type nothing into the file-name box speak nothing: Delete, though X11 gives it the
+// text U+007F, and keys pressed with Ctrl, though X11 gives Ctrl+1 the text "1", Ctrl+, a comma
+// and Ctrl+H a backspace. Echoes are not waited for and may finish in any order. "c" is typed
+// after them, so once its echo is logged and every synthesizer has ended, nothing else may be
+// there.
+TEST_F(E2E, KeysThatTypeNothingInTheFileNameBoxSpeakNothing) {
     ASSERT_TRUE(startVelko());
     app->click(place::Text2);
     app->type(QStringLiteral("ab"));
     ASSERT_TRUE(waitForLog(2));
-    app->key({QStringLiteral("Home"), QStringLiteral("Delete")});
-    // Echoes are not waited for and may finish in any order. "c" is started after whatever Delete
-    // did, so once its echo is logged and every synthesizer has ended, nothing else may be there.
+    app->key({QStringLiteral("Home"), QStringLiteral("Delete"), QStringLiteral("ctrl+1"),
+              QStringLiteral("ctrl+comma"), QStringLiteral("ctrl+h")});
     app->type(QStringLiteral("c"));
     ASSERT_TRUE(waitUntil([&] { return log().contains(englishEcho(QStringLiteral("c"))); }));
     ASSERT_TRUE(waitUntilSpoken());
@@ -20,6 +24,7 @@ TEST_F(E2E, DeleteInTheFileNameBoxSpeaksNothing) {
     EXPECT_EQ(heard,
               (QList<Args>{englishEcho(QStringLiteral("a")), englishEcho(QStringLiteral("b")),
                            englishEcho(QStringLiteral("c"))}));
+    EXPECT_EQ(app->boxText(place::Text2), QStringLiteral("cb"));
 }
 
 TEST_F(E2E, SpeakFileHandsANameWithAQuoteAndASpaceToTheSynthesizerAsOneArgument) {

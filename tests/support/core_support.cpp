@@ -235,3 +235,8 @@ void setUpFakeSynthesizer() {
     static QTemporaryDir logDir;
     qputenv("FAKE_ESPEAK_LOG", QFile::encodeName(logDir.filePath(QStringLiteral("fake.log"))));
 }
+
+QString launchText(const Launch& launch) {
+    if (launch.input) return QString::fromUtf8(*launch.input);
+    return launch.args.isEmpty() ? QString() : launch.args.last();
+}

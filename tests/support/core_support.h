@@ -3,6 +3,7 @@
 // script, the stand-in synthesizer and its log, a text box held in memory, and the processes
 // this one has started. Qt Core only.
 #include "engine/SynthCommand.h"
+#include "engine/SynthDriver.h"
 #include "platform/Dialogs.h"
 #include "platform/TextView.h"
 
@@ -114,6 +115,10 @@ SoundRead readSound(const QString& path);
 // What the stand-in synthesizer's sound says: each run of its samples per byte gives that byte
 // back, so the texts of the pieces read back in the order they were written.
 QString fakeSpoken(const std::vector<qint16>& samples, int perByte = 10);
+
+// The text a started synthesizer was handed: what it reads on its standard input, or else its
+// last argument.
+QString launchText(const Launch& launch);
 
 // A command made of these arguments, shown as the command box would show them.
 SynthCommand commandOf(const QStringList& args);

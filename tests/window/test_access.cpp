@@ -129,10 +129,11 @@ TEST_F(AccessTest, EscPausesAReadingAndCtrlEnterGoesOnFromTheSentenceItStopped) 
     QStringList heard;
     bool escPressed = false;
     QObject::connect(synth.get(), &SynthDriver::processStarted, form.get(),
-                     [&](const QStringList& args) {
-                         heard.append(args.last());
+                     [&](const Launch& launch) {
+                         const QString text = launchText(launch);
+                         heard.append(text);
                          // The focus is in the text, where the reader has put it.
-                         if (args.last() == u"Two." && !escPressed) {
+                         if (text == u"Two." && !escPressed) {
                              escPressed = true;
                              ui->pressKey(Qt::Key_Escape);
                          } else {

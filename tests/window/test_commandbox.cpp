@@ -8,8 +8,8 @@ protected:
     void SetUp() override {
         FormTest::SetUp();
         QObject::connect(synth.get(), &SynthDriver::processStarted, form.get(),
-                         [this](const QStringList& args) {
-                             started.append(args);
+                         [this](const Launch& launch) {
+                             started.append(launch);
                              focusWhileWaiting.append(ui->hasFocus(Box::Main));
                          });
     }
@@ -19,7 +19,7 @@ protected:
         ui->key(Box::Command, Qt::Key_Return);
     }
 
-    QList<QStringList> started;
+    QList<Launch> started; // as the synthesizer got them
     QList<bool> focusWhileWaiting;
 };
 } // namespace
@@ -28,7 +28,7 @@ TEST_F(CommandBoxTest, EnterWithAnEmptyBoxRunsTheBareSynthesizer) {
     ui->setText(Box::Command, QString());
     fake::setSpeakMs(100);
     pressEnter();
-    EXPECT_EQ(started, QList<QStringList>{QStringList{}});
+    EXPECT_EQ(started, QList<Launch>{Launch{}});
     EXPECT_EQ(synth->waitingCount(), 0); // the wait lasted until the process ended
     EXPECT_TRUE(ui->hasFocus(Box::Main));
 }
@@ -89,7 +89,10 @@ TEST_F(CommandBoxTest, HostileTextIsOnlyArguments) {
                                QString(100000, u'y')};
     ui->setText(Box::Command, words.join(u' ') + QStringLiteral("\t\"unclosed   tail"));
     pressEnter();
-    EXPECT_EQ(fake::log(), QList<QStringList>{words + QStringList{"unclosed   tail"}});
+    // Every word arrives as an argument of its own; the synthesizer speaks the first that is no
+    // option, which the stand-in logs last.
+    const QStringList heard = words.mid(1) + QStringList{"unclosed   tail", words.first()};
+    EXPECT_EQ(fake::log(), QList<QStringList>{heard});
     EXPECT_FALSE(QFile::exists(marker));
     EXPECT_FALSE(dialogs.ended);
 }

@@ -7,6 +7,10 @@ namespace {
 QStringList echo(const char* name) {
     return {QStringLiteral("-v"), QStringLiteral("en"), QString::fromUtf8(name)};
 }
+// An echo as started: its voice option and what it was handed to say, wherever it reads it.
+QStringList echoed(const Launch& launch) {
+    return launch.args.mid(0, 2) << launchText(launch);
+}
 } // namespace
 
 class FileBoxTest : public FormTest {
@@ -60,6 +64,24 @@ TEST_F(FileBoxTest, TypedKeysAreSpokenByNameInEnglishWithoutWaiting) {
     EXPECT_EQ(ui->text(Box::FileName), QStringLiteral("Aa_'>%"));
 }
 
+// Keys pressed with Ctrl type nothing into the box, though X11 gives them a character (Ctrl+1
+// "1", Ctrl+, ",", Ctrl+H a backspace, Ctrl+Delete U+007F): they are not echoed. A key typed
+// after them is, so the check waits for that later echo rather than for nothing.
+TEST_F(FileBoxTest, KeysThatTypeNothingAreNotSpoken) {
+    ui->focus(Box::FileName);
+    ui->key(Box::FileName, Qt::Key_1, Qt::ControlModifier, QStringLiteral("1"));
+    ui->key(Box::FileName, Qt::Key_Comma, Qt::ControlModifier, QStringLiteral(","));
+    ui->key(Box::FileName, Qt::Key_H, Qt::ControlModifier, QStringLiteral("\b"));
+    ui->key(Box::FileName, Qt::Key_Exclam, Qt::ControlModifier | Qt::ShiftModifier,
+            QStringLiteral("!"));
+    ui->key(Box::FileName, Qt::Key_Delete, Qt::NoModifier, QStringLiteral("\x7f"));
+    ui->key(Box::FileName, Qt::Key_Z, Qt::NoModifier, QStringLiteral("z"));
+    ASSERT_TRUE(fake::waitForLog(1));
+    EXPECT_TRUE(serveEventsUntil([] { return childProcesses().isEmpty(); }));
+    EXPECT_EQ(fake::log(), QList<QStringList>{echo("z")});
+    EXPECT_EQ(ui->text(Box::FileName), QStringLiteral("z"));
+}
+
 TEST_F(FileBoxTest, EnterSpeaksNothingAndLoadsTheTrimmedPath) {
     const QString path = fixture(QStringLiteral("three.txt"), "a\r\nb\rc");
     ui->setText(Box::Main, QStringLiteral("old text"));
@@ -73,7 +95,7 @@ TEST_F(FileBoxTest, EnterSpeaksNothingAndLoadsTheTrimmedPath) {
     // A key after Enter: its echo is the only one started, and the one the synthesizer gets.
     QList<QStringList> echoes;
     QObject::connect(synth.get(), &SynthDriver::detachedStarted,
-                     [&](const QStringList& args) { echoes.append(args); });
+                     [&](const Launch& launch) { echoes.append(echoed(launch)); });
     ui->key(Box::FileName, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
     EXPECT_EQ(echoes, QList<QStringList>{echo("x")});
     ASSERT_TRUE(fake::waitForLog(1));
@@ -106,7 +128,7 @@ TEST_F(FileBoxTest, ArrowKeysSpeakTheCharacterTheCaretPasses) {
     };
     QList<QStringList> echoes;
     QObject::connect(synth.get(), &SynthDriver::detachedStarted,
-                     [&](const QStringList& args) { echoes.append(args); });
+                     [&](const Launch& launch) { echoes.append(echoed(launch)); });
     ui->focus(Box::FileName);
     QList<QStringList> expected;
     for (const Case& c : cases) {

@@ -8,13 +8,14 @@ const QChar paragraph = QChar::ParagraphSeparator; // a line break as the box se
 
 // One start of the synthesizer, and what the main box showed at that moment.
 struct Heard {
-    QStringList args;
+    Launch launch;    // the arguments it got, and its input
+    QStringList args; // its options, the text it was handed last
     int selStart = -1;
     int selLength = -1;
     QString selected; // the box's own selected text
     bool focus = false;
 
-    QString text() const { return args.isEmpty() ? QString() : args.last(); }
+    QString text() const { return launchText(launch); }
 };
 
 class ReaderTest : public FormTest {
@@ -23,9 +24,14 @@ protected:
         FormTest::SetUp();
         if (HasFatalFailure()) return;
         QObject::connect(synth.get(), &SynthDriver::processStarted, form.get(),
-                         [this](const QStringList& args) {
+                         [this](const Launch& launch) {
                              Heard h;
-                             h.args = args;
+                             h.launch = launch;
+                             h.args = launch.args;
+                             if (launch.input) {
+                                 h.args.removeAll(QStringLiteral("--stdin"));
+                                 h.args.append(launchText(launch));
+                             }
                              h.selStart = ui->view(Box::Main).selStart();
                              h.selLength = ui->view(Box::Main).selLength();
                              h.selected = ui->mainSelectedText();

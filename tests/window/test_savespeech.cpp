@@ -171,10 +171,10 @@ TEST_F(SaveSpeechTest, TheReaderReadsOnUndisturbedWhileASaveRuns) {
     // As each piece of the reading starts, the save's "Two." is still speaking (held until the
     // reader's own "Two." lets both go): the reading's start has stopped none of the save's.
     QList<bool> saveSpeaking;
-    QObject::connect(synth.get(), &SynthDriver::processStarted, [&](const QStringList& args) {
+    QObject::connect(synth.get(), &SynthDriver::processStarted, [&](const Launch& launch) {
         saveSpeaking.append(
             fake::pidsSpeaking(QStringLiteral("Two.")).contains(savesTwo.constFirst()));
-        fake::release(args.last());
+        fake::release(launchText(launch));
     });
     // Speak[Screen] stops what the reader speaks, never the save's processes.
     ui->press(Button::Speak);
@@ -186,6 +186,42 @@ TEST_F(SaveSpeechTest, TheReaderReadsOnUndisturbedWhileASaveRuns) {
     EXPECT_EQ(log[3], (QStringList{"-v", "en", "-p", "50", "Two."}));
     EXPECT_EQ(fakeSpoken(readSound(at("r.wav")).samples), QStringLiteral("One.Two."));
     EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+// During a reading the selection is the unit being read, the reader's, not the user's: a save
+// then takes the whole text (or what the user had selected before the reading began).
+TEST_F(SaveSpeechTest, SavingDuringAReadingSavesWhatTheUserChose) {
+    struct Case {
+        const char* what;
+        int selStart, selLength; // before Speak[Screen]
+        const char* spoken;
+    } cases[] = {
+        {"no selection", 0, 0, "One.Two.Three."},
+        {"a selection", 5, 11, "Two.Three."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fake::clearLog();
+        dialogs.progressBoxes.clear();
+        ui->setText(Box::Main, QStringLiteral("One. Two. Three."));
+        ui->view(Box::Main).setSelStart(c.selStart);
+        ui->view(Box::Main).setSelLength(c.selLength);
+        const QString path = at("r.wav");
+        int pieces = 0;
+        // Ctrl+S while the reader speaks its first unit, which is selected then.
+        QMetaObject::Connection started =
+            QObject::connect(synth.get(), &SynthDriver::processStarted, [&] {
+                if (++pieces > 1) return;
+                EXPECT_GT(ui->view(Box::Main).selLength(), 0);
+                dialogs.saveFileAnswers.push_back(path);
+                ui->pressSaveSpeechKeys();
+            });
+        ui->press(Button::Speak);
+        QObject::disconnect(started);
+        ASSERT_TRUE(saved());
+        EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(u'\n').toStdString();
+        EXPECT_EQ(fakeSpoken(readSound(path).samples), QString::fromUtf8(c.spoken));
+    }
 }
 
 TEST_F(SaveSpeechTest, ExitDuringASaveLeavesNoHalfMadeFile) {
