@@ -1,8 +1,9 @@
 #include "app/velkoForm.h"
 
+#include "engine/LanguageTable.h"
 #include "engine/SynthDriver.h"
 #include "platform/SingleInstance.h"
-#include "sources/keycodes.h"
+#include "sources/KeyCodes.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -118,109 +119,108 @@ void velkoForm::buildControls() {
         return e;
     };
 
-    mainText = new PasteSafeTextEdit(client);
-    mainText->setGeometry(twips(120, 1560, 10335, 3975));
-    mainText->setFont(face(century, 9.75));
-    mainText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    mainText->setTabChangesFocus(true);
-    pasteButton = button("Paste", twips(120, 960, 765, 375), 9.75);
-    speakButton = button("Speak[Screen] ", twips(1080, 960, 1455, 375), 9.75);
-    fileButton = button("File", twips(120, 240, 735, 375), 9);
-    fileNameBox = line(twips(960, 240, 4935, 330), 8.25, false);
-    speakFileButton = button("Speak[File] ", twips(6000, 240, 1215, 375), 9.75);
-    pauseButton = button("Pause", twips(4440, 960, 855, 375), 9.75);
-    exitButton = button("Exit", twips(9720, 240, 735, 375), 9.75);
-    sizeBox = line(twips(3360, 1080, 735, 240), 8.25, true);
-    sizeLabel = new QLabel(QStringLiteral("size"), client);
-    sizeLabel->setGeometry(twips(2760, 1080, 495, 315));
-    sizeLabel->setFont(face(gothic, 11.25));
-    commandBox = line(twips(120, 5880, 10455, 315), 9.75, false);
-    pitchBar = new QScrollBar(Qt::Horizontal, client);
-    pitchBar->setGeometry(twips(6840, 720, 2535, 255));
-    speedBar = new QScrollBar(Qt::Horizontal, client);
-    speedBar->setGeometry(twips(6840, 1080, 2535, 255));
-    pitchLabel = new QLabel(QStringLiteral("pitch"), client);
-    pitchLabel->setGeometry(twips(6120, 720, 735, 255));
-    speedLabel = new QLabel(QStringLiteral("speed"), client);
-    speedLabel->setGeometry(twips(6120, 1080, 735, 255));
-    nextButton = button("Next", twips(8520, 240, 855, 375), 9.75);
-    bytesLeftBox = new QLineEdit(client);
-    bytesLeftBox->setGeometry(twips(7320, 240, 1095, 285));
-    bytesLeftBox->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    mainText_ = new PasteSafeTextEdit(client);
+    mainText_->setGeometry(twips(120, 1560, 10335, 3975));
+    mainText_->setFont(face(century, 9.75));
+    mainText_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    mainText_->setTabChangesFocus(true);
+    pasteButton_ = button("Paste", twips(120, 960, 765, 375), 9.75);
+    speakButton_ = button("Speak[Screen] ", twips(1080, 960, 1455, 375), 9.75);
+    fileButton_ = button("File", twips(120, 240, 735, 375), 9);
+    fileNameBox_ = line(twips(960, 240, 4935, 330), 8.25, false);
+    speakFileButton_ = button("Speak[File] ", twips(6000, 240, 1215, 375), 9.75);
+    pauseButton_ = button("Pause", twips(4440, 960, 855, 375), 9.75);
+    exitButton_ = button("Exit", twips(9720, 240, 735, 375), 9.75);
+    sizeBox_ = line(twips(3360, 1080, 735, 240), 8.25, true);
+    sizeLabel_ = new QLabel(QStringLiteral("size"), client);
+    sizeLabel_->setGeometry(twips(2760, 1080, 495, 315));
+    sizeLabel_->setFont(face(gothic, 11.25));
+    commandBox_ = line(twips(120, 5880, 10455, 315), 9.75, false);
+    pitchBar_ = new QScrollBar(Qt::Horizontal, client);
+    pitchBar_->setGeometry(twips(6840, 720, 2535, 255));
+    speedBar_ = new QScrollBar(Qt::Horizontal, client);
+    speedBar_->setGeometry(twips(6840, 1080, 2535, 255));
+    pitchLabel_ = new QLabel(QStringLiteral("pitch"), client);
+    pitchLabel_->setGeometry(twips(6120, 720, 735, 255));
+    speedLabel_ = new QLabel(QStringLiteral("speed"), client);
+    speedLabel_->setGeometry(twips(6120, 1080, 735, 255));
+    nextButton_ = button("Next", twips(8520, 240, 855, 375), 9.75);
+    bytesLeftBox_ = new QLineEdit(client);
+    bytesLeftBox_->setGeometry(twips(7320, 240, 1095, 285));
+    bytesLeftBox_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     // Bars start at their places; the change handlers are connected afterwards, so no change
     // fires during start-up.
-    pitchBar->setRange(0, 99);
-    pitchBar->setSingleStep(1);
-    pitchBar->setPageStep(1);
-    pitchBar->setValue(50);
-    speedBar->setRange(100, 250);
-    speedBar->setSingleStep(1);
-    speedBar->setPageStep(1);
-    speedBar->setValue(175);
+    pitchBar_->setRange(0, 99);
+    pitchBar_->setSingleStep(1);
+    pitchBar_->setPageStep(1);
+    pitchBar_->setValue(50);
+    speedBar_->setRange(100, 250);
+    speedBar_->setSingleStep(1);
+    speedBar_->setPageStep(1);
+    speedBar_->setValue(175);
     // Scroll bars take no focus of their own; these must be reachable from the keyboard, where
     // the arrow keys move them by one: Right and Up raise the value (a scroll bar's keys run the
     // other way by default).
-    for (QScrollBar* bar : {pitchBar, speedBar}) {
+    for (QScrollBar* bar : {pitchBar_, speedBar_}) {
         bar->setFocusPolicy(Qt::StrongFocus);
         bar->setInvertedControls(false);
     }
 
-    QWidget* order[] = {mainText,        pasteButton, speakButton, fileButton,  fileNameBox,
-                        speakFileButton, pauseButton, exitButton,  sizeBox,     commandBox,
-                        pitchBar,        speedBar,    nextButton,  bytesLeftBox};
+    QWidget* order[] = {mainText_,        pasteButton_, speakButton_, fileButton_,  fileNameBox_,
+                        speakFileButton_, pauseButton_, exitButton_,  sizeBox_,     commandBox_,
+                        pitchBar_,        speedBar_,    nextButton_,  bytesLeftBox_};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
 
-    mainView = std::make_unique<PlainTextView>(mainText);
-    fileNameView = std::make_unique<LineTextView>(fileNameBox);
-    sizeView = std::make_unique<LineTextView>(sizeBox);
-    commandView = std::make_unique<LineTextView>(commandBox);
-    bytesLeftView = std::make_unique<LineTextView>(bytesLeftBox);
+    mainView_ = std::make_unique<PlainTextView>(mainText_);
+    fileNameView_ = std::make_unique<LineTextView>(fileNameBox_);
+    sizeView_ = std::make_unique<LineTextView>(sizeBox_);
+    commandView_ = std::make_unique<LineTextView>(commandBox_);
+    bytesLeftView_ = std::make_unique<LineTextView>(bytesLeftBox_);
 
-    phrases = std::make_unique<PhraseSpeaker>(driver_, speech, *commandView);
-    // Each piece is spoken with the aside mode of the moment it is spoken in.
-    reader = std::make_unique<ScreenReader>(driver_, *mainView, markup,
-                                            [this](const QString& piece, const QString& voice) {
-                                                phrases->speakPart(piece, voice, markup.asideMode);
-                                            });
+    reader_ = std::make_unique<ScreenReader>(session_, driver_, *mainView_);
+    // The command box shows the options of the piece being spoken; the title, the settings.
+    connect(&session_, &ReadingSession::pieceStarted, this,
+            [this](const SynthCommand& command) { commandView_->setText(command.shown); });
+    connect(&session_, &ReadingSession::settingsChanged, this, &velkoForm::TTLsettei);
 
-    connect(pasteButton, &QPushButton::clicked, this, &velkoForm::pst_Click);
-    connect(speakButton, &QPushButton::clicked, this, &velkoForm::speak_Click);
-    connect(fileButton, &QPushButton::clicked, this, &velkoForm::Command5_Click);
-    connect(speakFileButton, &QPushButton::clicked, this, &velkoForm::flspeak_Click);
-    connect(pauseButton, &QPushButton::clicked, this, &velkoForm::Command6_Click);
-    connect(exitButton, &QPushButton::clicked, this, &velkoForm::Command1_Click);
-    connect(nextButton, &QPushButton::clicked, this, &velkoForm::CommandNxt_Click);
-    connect(pitchBar, &QScrollBar::valueChanged, this, &velkoForm::HScrollP_Change);
-    connect(speedBar, &QScrollBar::valueChanged, this, &velkoForm::HScrollS_Change);
+    connect(pasteButton_, &QPushButton::clicked, this, &velkoForm::pst_Click);
+    connect(speakButton_, &QPushButton::clicked, this, &velkoForm::speak_Click);
+    connect(fileButton_, &QPushButton::clicked, this, &velkoForm::Command5_Click);
+    connect(speakFileButton_, &QPushButton::clicked, this, &velkoForm::flspeak_Click);
+    connect(pauseButton_, &QPushButton::clicked, this, &velkoForm::Command6_Click);
+    connect(exitButton_, &QPushButton::clicked, this, &velkoForm::Command1_Click);
+    connect(nextButton_, &QPushButton::clicked, this, &velkoForm::CommandNxt_Click);
+    connect(pitchBar_, &QScrollBar::valueChanged, this, &velkoForm::HScrollP_Change);
+    connect(speedBar_, &QScrollBar::valueChanged, this, &velkoForm::HScrollS_Change);
 
-    mainText->installEventFilter(this);
-    mainText->viewport()->installEventFilter(this);
-    fileNameBox->installEventFilter(this);
-    commandBox->installEventFilter(this);
+    mainText_->installEventFilter(this);
+    mainText_->viewport()->installEventFilter(this);
+    fileNameBox_->installEventFilter(this);
+    commandBox_->installEventFilter(this);
 }
 
 void velkoForm::buildMenus() {
-    exitMenuEntry = menuBar()->addAction(QStringLiteral("Exit (&X)"));
-    connect(exitMenuEntry, &QAction::triggered, this, &velkoForm::owari_Click);
-    languageMenu = menuBar()->addMenu(QStringLiteral("&Language"));
+    exitMenuEntry_ = menuBar()->addAction(QStringLiteral("Exit (&X)"));
+    connect(exitMenuEntry_, &QAction::triggered, this, &velkoForm::owari_Click);
+    languageMenu_ = menuBar()->addMenu(QStringLiteral("&Language"));
     for (int i = 0; i < languageCount; ++i) {
-        QAction* item = languageMenu->addAction(QString::fromUtf8(languageRows[i].caption));
+        QAction* item = languageMenu_->addAction(QString::fromUtf8(languageRows[i].caption));
         connect(item, &QAction::triggered, this, [this, i] { gengo_Click(i); });
-        languageItems.append(item);
+        languageItems_.append(item);
     }
-    searchMenu = menuBar()->addMenu(QStringLiteral("&Search"));
+    searchMenu_ = menuBar()->addMenu(QStringLiteral("&Search"));
     const char* const items[] = {"Find", "Forward", "backward"};
     for (int i = 0; i < 3; ++i) {
-        QAction* item = searchMenu->addAction(QString::fromLatin1(items[i]));
+        QAction* item = searchMenu_->addAction(QString::fromLatin1(items[i]));
         connect(item, &QAction::triggered, this, [this, i] { kenfk_Click(i); });
-        searchItems.append(item);
+        searchItems_.append(item);
     }
-    audioMenu = menuBar()->addMenu(QStringLiteral("&Audio"));
-    saveSpeechItem = audioMenu->addAction(QString::fromUtf8("Save speech as…"));
-    saveSpeechItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    connect(saveSpeechItem, &QAction::triggered, this, &velkoForm::saveSpeech_Click);
+    audioMenu_ = menuBar()->addMenu(QStringLiteral("&Audio"));
+    saveSpeechItem_ = audioMenu_->addAction(QString::fromUtf8("Save speech as…"));
+    saveSpeechItem_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    connect(saveSpeechItem_, &QAction::triggered, this, &velkoForm::saveSpeech_Click);
 }
 
 void velkoForm::closeEvent(QCloseEvent* event) {
@@ -234,16 +234,16 @@ bool velkoForm::eventFilter(QObject* watched, QEvent* event) {
         auto* key = static_cast<QKeyEvent*>(event);
         const int code = virtualKey(key->key());
         const int shift = shiftState(key->modifiers());
-        if (watched == mainText) {
+        if (watched == mainText_) {
             Text1_KeyDown(code, shift);
-        } else if (watched == fileNameBox) {
+        } else if (watched == fileNameBox_) {
             // Key-down first, then the typed character, both before the box acts on the key.
             Text2_KeyDown(code, shift);
             if (const int ascii = keyAscii(key); ascii >= 0) Text2_KeyPress(ascii);
-        } else if (watched == commandBox) {
+        } else if (watched == commandBox_) {
             if (const int ascii = keyAscii(key); ascii >= 0) Text4_KeyPress(ascii);
         }
-    } else if (event->type() == QEvent::MouseButtonPress && watched == mainText->viewport()) {
+    } else if (event->type() == QEvent::MouseButtonPress && watched == mainText_->viewport()) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         const int button = mouse->button() == Qt::LeftButton     ? 1
                            : mouse->button() == Qt::RightButton  ? 2

@@ -1,13 +1,10 @@
 #pragma once
-#include "app/settings.h"
-#include "engine/PhraseSpeaker.h"
 #include "engine/SpeechExport.h"
-#include "engine/SpeechSettings.h"
 #include "platform/Dialogs.h"
-#include "platform/WidgetTextViews.h"
+#include "platform/widgets/WidgetTextViews.h"
+#include "reader/ReadingSession.h"
 #include "reader/ScreenReader.h"
-#include "reader/markup.h"
-#include "sources/filereaders.h"
+#include "sources/FileSlot.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -45,6 +42,9 @@ public:
     // The window torn down by any path but the exit sequence: runs the exit sequence.
     void Form_Terminate();
 
+    // The reading the window shows and drives.
+    ReadingSession& session() { return session_; }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -65,8 +65,6 @@ private:
     void HScrollP_Change();
     void HScrollS_Change();
     void TTLsettei();
-    // Makes a synthesizer ready for the next piece with the settings as they now are.
-    void prepareSynthesizer();
 
     // --- screen reader ---
     void speak_Click();
@@ -109,47 +107,43 @@ private:
     Dialogs& dialogs_;
 
     // --- controls ---
-    QPlainTextEdit* mainText = nullptr;
-    QPushButton* pasteButton = nullptr;
-    QPushButton* speakButton = nullptr;
-    QPushButton* fileButton = nullptr;
-    QLineEdit* fileNameBox = nullptr;
-    QPushButton* speakFileButton = nullptr;
-    QPushButton* pauseButton = nullptr;
-    QPushButton* exitButton = nullptr;
-    QLineEdit* sizeBox = nullptr;
-    QLabel* sizeLabel = nullptr;
-    QLineEdit* commandBox = nullptr;
-    QScrollBar* pitchBar = nullptr;
-    QScrollBar* speedBar = nullptr;
-    QLabel* pitchLabel = nullptr;
-    QLabel* speedLabel = nullptr;
-    QPushButton* nextButton = nullptr;
-    QLineEdit* bytesLeftBox = nullptr;
-    QAction* exitMenuEntry = nullptr;
-    QMenu* languageMenu = nullptr;
-    QList<QAction*> languageItems;
-    QMenu* searchMenu = nullptr;
-    QList<QAction*> searchItems;
-    QMenu* audioMenu = nullptr;
-    QAction* saveSpeechItem = nullptr;
+    QPlainTextEdit* mainText_ = nullptr;
+    QPushButton* pasteButton_ = nullptr;
+    QPushButton* speakButton_ = nullptr;
+    QPushButton* fileButton_ = nullptr;
+    QLineEdit* fileNameBox_ = nullptr;
+    QPushButton* speakFileButton_ = nullptr;
+    QPushButton* pauseButton_ = nullptr;
+    QPushButton* exitButton_ = nullptr;
+    QLineEdit* sizeBox_ = nullptr;
+    QLabel* sizeLabel_ = nullptr;
+    QLineEdit* commandBox_ = nullptr;
+    QScrollBar* pitchBar_ = nullptr;
+    QScrollBar* speedBar_ = nullptr;
+    QLabel* pitchLabel_ = nullptr;
+    QLabel* speedLabel_ = nullptr;
+    QPushButton* nextButton_ = nullptr;
+    QLineEdit* bytesLeftBox_ = nullptr;
+    QAction* exitMenuEntry_ = nullptr;
+    QMenu* languageMenu_ = nullptr;
+    QList<QAction*> languageItems_;
+    QMenu* searchMenu_ = nullptr;
+    QList<QAction*> searchItems_;
+    QMenu* audioMenu_ = nullptr;
+    QAction* saveSpeechItem_ = nullptr;
 
     // The text boxes as the logic reads them: every line break as CR LF.
-    std::unique_ptr<PlainTextView> mainView;
-    std::unique_ptr<LineTextView> fileNameView, sizeView, commandView, bytesLeftView;
+    std::unique_ptr<PlainTextView> mainView_;
+    std::unique_ptr<LineTextView> fileNameView_, sizeView_, commandView_, bytesLeftView_;
 
-    // --- what the program keeps ---
-    QString voiceCode;  // the current voice, passed after "-v"
-    QString voiceLabel; // the current language as the title shows it
-    QString fileName;   // the current text file
-    SpeechSettings speech;
-    LanguageTable languages;
-    MarkupState markup;
-    QString searchText;
-    FileSlot files;
+    // --- what the window keeps ---
+    QString fileName_; // the current text file
+    QString searchText_;
+    FileSlot files_;
 
-    std::unique_ptr<PhraseSpeaker> phrases;
-    std::unique_ptr<ScreenReader> reader;
+    // The reading: the voice, settings and markup it is made with, and where it stands.
+    ReadingSession session_;
+    std::unique_ptr<ScreenReader> reader_;
     std::unique_ptr<SingleInstance> instance_;
     // The save in progress, if any (a child of the window), and its progress box.
     QPointer<SpeechSave> saving_;

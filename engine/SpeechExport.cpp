@@ -91,13 +91,18 @@ bool SpeechExport::launch(const ExportPiece& piece) {
     connect(&j->process, &ChildProcess::outputReady, this, [this, j] { onOutput(j); });
     connect(&j->process, &ChildProcess::finished, this, [this, j] { onExited(j); });
     QString error;
-    if (!j->process.startCapturing(enginePath_, launch.args, &error,
-                                   launch.input ? &*launch.input : nullptr)) {
+    ChildProcess::Stdio stdio;
+    stdio.outputPipe = true;
+    if (launch.input) {
+        stdio.input = ChildProcess::Stdio::Input::Memory;
+        stdio.memory = *launch.input;
+    }
+    if (!j->process.start(enginePath_, launch.args, stdio, &error)) {
         fail(error + u' ' + enginePath_);
         return false;
     }
     queue_.push_back(std::move(job));
-    emit pieceStarted(launch.args);
+    emit pieceStarted(launch);
     return true;
 }
 

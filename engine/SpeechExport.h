@@ -1,6 +1,6 @@
 #pragma once
-#include "engine/SynthDriver.h"
-#include "engine/wavstream.h"
+#include "engine/SynthCommand.h"
+#include "engine/WavStream.h"
 
 #include <QObject>
 #include <QStringList>
@@ -11,16 +11,6 @@
 #include <vector>
 
 class SoundSink;
-
-// One piece of the speech to export: the synthesizer's command for it, and where in the text
-// the unit it belongs to ends (for the progress).
-struct ExportPiece {
-    SynthCommand command;
-    qsizetype textEnd = 0;
-};
-// Hands out the pieces in order, one a call; nullopt after the last. Called only when there is
-// room for another piece, so a plan that cuts its text as it goes stays small.
-using PieceSource = std::function<std::optional<ExportPiece>()>;
 
 // How a piece's synthesizer is started for an export: the piece's own launch (its arguments, and
 // its text on standard input when too long for an argument), with the sound written as WAV to
@@ -55,8 +45,8 @@ public:
 signals:
     // Every piece up to the unit ending at `textEnd` is in the sink.
     void progress(qsizetype textEnd);
-    // A piece's synthesizer has been started with these arguments.
-    void pieceStarted(const QStringList& args);
+    // A piece's synthesizer has been started: the arguments it got, and its input.
+    void pieceStarted(const Launch& launch);
     // The sink is committed (Saved), aborted (Cancelled, Failed). A receiver may delete this
     // object only later (deleteLater), not from within the signal.
     void finished(SpeechExport::Outcome outcome, const QString& error);

@@ -1,6 +1,6 @@
 #include "engine/SynthDriver.h"
 
-#include "engine/commandline.h"
+#include "engine/CommandLine.h"
 #include "platform/ChildProcess.h"
 #include "platform/Dialogs.h"
 
@@ -13,18 +13,17 @@
 #include <memory>
 #include <unistd.h>
 
-Launch launchFor(const SynthCommand& command) {
-    if (!command.endsWithText) return {command.args, std::nullopt};
-    QByteArray text = command.text().toUtf8();
-    if (text.size() <= maxTextArgumentBytes) return {command.args, std::nullopt};
-    return {command.options() << QStringLiteral("--stdin"), std::move(text)};
-}
-
-QStringList preparedArguments(const QStringList& options) {
-    return QStringList(options) << QStringLiteral("--stdin");
-}
-
 namespace {
+// A launch's input as the child's standard input.
+ChildProcess::Stdio stdioFor(const Launch& launch) {
+    ChildProcess::Stdio stdio;
+    if (launch.input) {
+        stdio.input = ChildProcess::Stdio::Input::Memory;
+        stdio.memory = *launch.input;
+    }
+    return stdio;
+}
+
 // How long the options asked for must stay the same before a synthesizer is made ready with
 // them: a bar dragged asks many times, and each start costs tens of milliseconds of processor.
 constexpr int prepareDelayMs = 150;
@@ -43,7 +42,9 @@ std::unique_ptr<ChildProcess> SynthDriver::startReading(const QStringList& optio
                                                         bool endsWithProgram, QString* error) {
     auto process = std::make_unique<ChildProcess>();
     process->setEndsWithProgram(endsWithProgram);
-    if (!process->startReading(enginePath_, preparedArguments(options), error)) return nullptr;
+    ChildProcess::Stdio stdio;
+    stdio.input = ChildProcess::Stdio::Input::Pipe;
+    if (!process->start(enginePath_, preparedArguments(options), stdio, error)) return nullptr;
     return process;
 }
 
@@ -134,16 +135,13 @@ void SynthDriver::runWait(const SynthCommand& command) {
     } else {
         launch = launchFor(command);
         process = std::make_unique<ChildProcess>();
-        if (!process->start(enginePath_, launch.args, &error,
-                            launch.input ? &*launch.input : nullptr))
-            process.reset();
+        if (!process->start(enginePath_, launch.args, stdioFor(launch), &error)) process.reset();
     }
     if (!process) {
         dialogs_.message(error);
         dialogs_.endProgram(1);
         return;
     }
-    if (piece) prepare(command.options());
     ChildProcess* p = process.get();
     waiting_.append(p);
     emit processStarted(launch);

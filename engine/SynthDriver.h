@@ -13,27 +13,6 @@ class ChildProcess;
 class Dialogs;
 class QTimer;
 
-// How a command reaches the synthesizer's process: its arguments, and what it reads on its
-// standard input.
-struct Launch {
-    QStringList args;
-    std::optional<QByteArray> input;
-    bool operator==(const Launch&) const = default;
-};
-
-// A text longer than this (in UTF-8 bytes) goes to the synthesizer on its standard input: the
-// system refuses a single argument beyond 128 KiB.
-inline constexpr qsizetype maxTextArgumentBytes = 100000;
-
-// The launch of a command. A text too long to be an argument is handed over on standard input
-// with "--stdin", which makes the synthesizer read it whole; without that option it would read
-// its input in pieces of about a thousand bytes and break words between them.
-Launch launchFor(const SynthCommand& command);
-
-// The arguments of a synthesizer started ahead of its text: the options of the piece, reading
-// the text whole from standard input. Written there, the text sounds as it does as an argument.
-QStringList preparedArguments(const QStringList& options);
-
 // How runNoWait starts its synthesizer.
 enum class NoWait {
     Prepared, // the text goes to a synthesizer made ready for it beforehand, when there is one
@@ -60,8 +39,7 @@ public:
     // Runs the synthesizer with `command` and returns when that process has ended, serving window
     // events meanwhile. A start that fails is reported and ends the program. The text of a piece
     // goes to a synthesizer made ready with the piece's options beforehand when there is one (it
-    // has loaded its voice already, so the sound comes sooner); afterwards one is made ready
-    // with the same options, the likeliest for the next piece.
+    // has loaded its voice already, so the sound comes sooner).
     void runWait(const SynthCommand& command);
     // Starts the synthesizer on `a` in voice `v` and returns at once; the process is never waited
     // for and goes on after the program. False if it cannot start.

@@ -5,8 +5,8 @@
 // Esperanto letters, marks and NULs rewritten in both; the voice taken from a file name is a
 // part of that name.
 #include "fuzz/fuzzcheck.h"
-#include "sources/chunkreader.h"
-#include "sources/cp1252.h"
+#include "sources/ChunkReader.h"
+#include "sources/Cp1252.h"
 
 #include <QStringDecoder>
 #include <QTemporaryFile>

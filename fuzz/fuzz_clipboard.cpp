@@ -2,8 +2,8 @@
 // clipboard stays as it was; a pass that reports a change keeps every code unit that is not one
 // of its table's letters, in order, with the letters replaced and nothing after the walk lost.
 #include "fuzz/fuzzcheck.h"
-#include "sources/cliptrans.h"
-#include "sources/cp1252.h"
+#include "sources/ClipboardPasses.h"
+#include "sources/Cp1252.h"
 
 namespace {
 QString uniReplacement(char16_t u) {

@@ -1,7 +1,7 @@
 // Command-line splitting, the command box's reading of typed text: nothing but quotes and
 // separators is lost or added, any list of arguments written out with quoteArgument comes back
 // exactly, and taking file-writing options out leaves none that the synthesizer would obey.
-#include "engine/commandline.h"
+#include "engine/CommandLine.h"
 #include "fuzz/fuzzcheck.h"
 
 namespace {

@@ -1,10 +1,10 @@
 // velko-export's command line: any arguments give one answer, an export only with its two files,
 // a known voice, settings within their bounds and a sound format for the output; an error is one
 // line; and an export read back from its own options is the same export.
-#include "app/exportargs.h"
-#include "app/settings.h"
+#include "engine/LanguageTable.h"
 #include "fuzz/fuzzcheck.h"
-#include "platform/soundformat.h"
+#include "platform/SoundFormat.h"
+#include "reader/ExportCommandLine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const LanguageTable languages = [] {

@@ -1,8 +1,8 @@
 // Speak[File]: the path the user chose reaches the synthesizer whole, as the one argument after
 // "-f", whatever characters it holds; the command box shows what is run; and a voice left by
 // markup never makes the synthesizer write a file.
+#include "engine/CommandLine.h"
 #include "engine/SynthCommand.h"
-#include "engine/commandline.h"
 #include "fuzz/fuzzcheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

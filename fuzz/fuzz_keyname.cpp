@@ -1,7 +1,7 @@
 // Spoken key names: every character typed into the file-name box gives something to say, and
 // what is said can never be taken by the synthesizer for an option.
 #include "fuzz/fuzzcheck.h"
-#include "sources/keyname.h"
+#include "sources/KeyName.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString typed = fuzzText(QByteArrayView(data, qsizetype(size)));

@@ -2,8 +2,8 @@
 // or as Windows-1252, each ended by CR LF, up to the text limit; reading from a device that hands
 // out a few bytes at a time gives the same result as reading it all at once.
 #include "fuzz/fuzzcheck.h"
-#include "sources/cp1252.h"
-#include "sources/linereader.h"
+#include "sources/Cp1252.h"
+#include "sources/LineReader.h"
 
 #include <QBuffer>
 #include <QIODevice>

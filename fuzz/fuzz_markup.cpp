@@ -2,11 +2,11 @@
 // is a part of its unit, in order; the alias table stays gap-free; and the command of each piece,
 // with the voice a tag chose, shows what is run, has the piece as its last argument, never an
 // option, and never makes the synthesizer write a file, however the tags are written.
-#include "engine/commandline.h"
-#include "engine/phrase.h"
+#include "engine/CommandLine.h"
+#include "engine/Phrase.h"
 #include "fuzz/fuzzcheck.h"
-#include "reader/markup.h"
-#include "reader/unitcut.h"
+#include "reader/Markup.h"
+#include "reader/UnitCut.h"
 
 namespace {
 // Records what is spoken and checks each piece against the unit being read.

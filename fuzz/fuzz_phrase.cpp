@@ -4,8 +4,8 @@
 // file, nothing is said for a piece with nothing to say, and the text spoken is the piece with
 // only the promised changes. The Esperanto preparation changes only carets, minus signs and
 // quotes, in the promised way.
-#include "engine/commandline.h"
-#include "engine/phrase.h"
+#include "engine/CommandLine.h"
+#include "engine/Phrase.h"
 #include "fuzz/fuzzcheck.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Unit cutting over any text: the units the reader takes one after the other cover the text
 // exactly, each cut moves forward, and every unit but the last ends the way a cut can end.
 #include "fuzz/fuzzcheck.h"
-#include "reader/unitcut.h"
+#include "reader/UnitCut.h"
 
 namespace {
 bool terminator(QChar c) {

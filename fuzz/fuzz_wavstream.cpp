@@ -1,7 +1,7 @@
 // The WAV stream reader, fed as a pipe would feed it: however the bytes are cut into reads, the
 // same state, format and samples come out, the samples are whole and never more than the bytes
 // after the header, and nothing is taken after the stream has failed.
-#include "engine/wavstream.h"
+#include "engine/WavStream.h"
 #include "fuzz/fuzzcheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

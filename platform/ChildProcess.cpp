@@ -154,50 +154,96 @@ ChildProcess::~ChildProcess() {
     closeOutput();
 }
 
-bool ChildProcess::start(const QString& program, const QStringList& args, QString* error,
-                         const QByteArray* input) {
-    int inputFd = -1;
-    if (input) {
-        inputFd = memoryFile(*input);
-        if (inputFd < 0) {
-            if (error) *error = errorText(errno);
-            return false;
-        }
+namespace {
+// Closes the descriptors it holds when it goes.
+struct Fds {
+    std::vector<int> fds;
+    int add(int fd) {
+        if (fd >= 0) fds.push_back(fd);
+        return fd;
     }
-    const bool started = launchWith(program, args, error, inputFd, -1);
-    if (inputFd >= 0) ::close(inputFd);
-    return started;
-}
+    int release(int fd) {
+        std::erase(fds, fd);
+        return fd;
+    }
+    ~Fds() {
+        for (int fd : fds)
+            ::close(fd);
+    }
+};
+} // namespace
 
-bool ChildProcess::startCapturing(const QString& program, const QStringList& args, QString* error,
-                                  const QByteArray* input) {
-    int inputFd = -1;
-    if (input) {
-        inputFd = memoryFile(*input);
-        if (inputFd < 0) {
-            if (error) *error = errorText(errno);
-            return false;
-        }
-    }
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) {
-        if (error) *error = errorText(errno);
-        if (inputFd >= 0) ::close(inputFd);
+bool ChildProcess::start(const QString& program, const QStringList& args, const Stdio& stdio,
+                         QString* error) {
+    const auto fail = [error](int err) {
+        if (error) *error = errorText(err);
         return false;
+    };
+    if (pid_ > 0) return fail(EBUSY);
+    // The child's ends are closed here once it has them; this end's are kept below.
+    Fds fds;
+    int inputFd = -1, writeEnd = -1, outputFd = -1, readEnd = -1;
+    if (stdio.input == Stdio::Input::Memory) {
+        inputFd = fds.add(memoryFile(stdio.memory));
+        if (inputFd < 0) return fail(errno);
+    } else if (stdio.input == Stdio::Input::Pipe) {
+        int p[2];
+        if (::pipe2(p, O_CLOEXEC) != 0) return fail(errno);
+        inputFd = fds.add(p[0]);
+        writeEnd = fds.add(p[1]);
     }
-    // A larger pipe lets the child write longer stretches between two reads of this end.
-    ::fcntl(fds[1], F_SETPIPE_SZ, 1 << 18);
-    const bool started = launchWith(program, args, error, inputFd, fds[1]);
-    if (inputFd >= 0) ::close(inputFd);
-    ::close(fds[1]);
-    if (!started) {
-        ::close(fds[0]);
-        return false;
+    if (stdio.outputPipe) {
+        int p[2];
+        if (::pipe2(p, O_CLOEXEC) != 0) return fail(errno);
+        readEnd = fds.add(p[0]);
+        outputFd = fds.add(p[1]);
+        // A larger pipe lets the child write longer stretches between two reads of this end.
+        ::fcntl(outputFd, F_SETPIPE_SZ, 1 << 18);
     }
-    ::fcntl(fds[0], F_SETFL, ::fcntl(fds[0], F_GETFL) | O_NONBLOCK);
-    outFd_ = fds[0];
-    outNotifier_ = new QSocketNotifier(outFd_, QSocketNotifier::Read, this);
-    connect(outNotifier_, &QSocketNotifier::activated, this, &ChildProcess::outputReady);
+
+    const QByteArray path = QFile::encodeName(program);
+    std::vector<QByteArray> store;
+    store.reserve(size_t(args.size()) + 1);
+    store.push_back(path);
+    for (const QString& a : args)
+        store.push_back(a.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& a : store)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    pid_t pid = -1;
+    const int rc = launch({path.constData(), argv.data(), inputFd, outputFd, stdio.outputPipe,
+                           endsWithProgram_, ::getpid(), -1, nullptr},
+                          &pid);
+    if (rc != 0) return fail(rc);
+    pid_ = pid;
+    signal_ = 0;
+    exitCode_ = 0;
+    pidfd_ = openPidfd(pid);
+    if (pidfd_ >= 0) {
+        notifier_ = new QSocketNotifier(pidfd_, QSocketNotifier::Read, this);
+        connect(notifier_, &QSocketNotifier::activated, this, &ChildProcess::reap);
+    } else {
+        // Kernels without pidfd: look now and then, still without keeping a core busy.
+        poll_ = new QTimer(this);
+        poll_->setInterval(5);
+        connect(poll_, &QTimer::timeout, this, &ChildProcess::reap);
+        poll_->start();
+    }
+    if (writeEnd >= 0) {
+        inputFd_ = fds.release(writeEnd);
+        ::fcntl(inputFd_, F_SETFL, ::fcntl(inputFd_, F_GETFL) | O_NONBLOCK);
+        writable_ = new QSocketNotifier(inputFd_, QSocketNotifier::Write, this);
+        writable_->setEnabled(false);
+        connect(writable_, &QSocketNotifier::activated, this, [this] { flushInput(); });
+    }
+    if (readEnd >= 0) {
+        outFd_ = fds.release(readEnd);
+        ::fcntl(outFd_, F_SETFL, ::fcntl(outFd_, F_GETFL) | O_NONBLOCK);
+        outNotifier_ = new QSocketNotifier(outFd_, QSocketNotifier::Read, this);
+        connect(outNotifier_, &QSocketNotifier::activated, this, &ChildProcess::outputReady);
+    }
     return true;
 }
 
@@ -223,26 +269,6 @@ void ChildProcess::closeOutput() {
     if (outNotifier_) outNotifier_->setEnabled(false);
     if (outFd_ >= 0) ::close(outFd_);
     outFd_ = -1;
-}
-
-bool ChildProcess::startReading(const QString& program, const QStringList& args, QString* error) {
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) {
-        if (error) *error = errorText(errno);
-        return false;
-    }
-    const bool started = launchWith(program, args, error, fds[0], -1);
-    ::close(fds[0]);
-    if (!started) {
-        ::close(fds[1]);
-        return false;
-    }
-    inputFd_ = fds[1];
-    ::fcntl(inputFd_, F_SETFL, ::fcntl(inputFd_, F_GETFL) | O_NONBLOCK);
-    writable_ = new QSocketNotifier(inputFd_, QSocketNotifier::Write, this);
-    writable_->setEnabled(false);
-    connect(writable_, &QSocketNotifier::activated, this, [this] { flushInput(); });
-    return true;
 }
 
 bool ChildProcess::writeInput(const QByteArray& bytes) {
@@ -301,45 +327,6 @@ bool ChildProcess::flushInput() {
         inputFd_ = -1;
     }
     return reading;
-}
-
-bool ChildProcess::launchWith(const QString& program, const QStringList& args, QString* error,
-                              int inputFd, int outputFd) {
-    const QByteArray path = QFile::encodeName(program);
-    std::vector<QByteArray> store;
-    store.reserve(size_t(args.size()) + 1);
-    store.push_back(path);
-    for (const QString& a : args)
-        store.push_back(a.toLocal8Bit());
-    std::vector<char*> argv;
-    for (QByteArray& a : store)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    pid_t pid = -1;
-    // A child whose output this end reads gets a process group of its own: a Ctrl+C on the
-    // terminal reaches this program, which ends the child itself, rather than killing the child
-    // in the middle of its output.
-    const int rc = launch({path.constData(), argv.data(), inputFd, outputFd, outputFd >= 0,
-                           endsWithProgram_, ::getpid(), -1, nullptr},
-                          &pid);
-    if (rc != 0) {
-        if (error) *error = errorText(rc);
-        return false;
-    }
-    pid_ = pid;
-    pidfd_ = openPidfd(pid);
-    if (pidfd_ >= 0) {
-        notifier_ = new QSocketNotifier(pidfd_, QSocketNotifier::Read, this);
-        connect(notifier_, &QSocketNotifier::activated, this, &ChildProcess::reap);
-    } else {
-        // Kernels without pidfd: look now and then, still without keeping a core busy.
-        poll_ = new QTimer(this);
-        poll_->setInterval(5);
-        connect(poll_, &QTimer::timeout, this, &ChildProcess::reap);
-        poll_->start();
-    }
-    return true;
 }
 
 void ChildProcess::reap() {

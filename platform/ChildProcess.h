@@ -23,24 +23,32 @@ public:
     // the thread that starts it, so start it from a thread that lives as long as the program.
     void setEndsWithProgram(bool ends) { endsWithProgram_ = ends; }
 
-    // Starts `program` with `args`. On failure returns false and puts the system's description of
-    // the error into `error`. `input`, when not null, becomes the child's standard input.
-    bool start(const QString& program, const QStringList& args, QString* error,
-               const QByteArray* input = nullptr);
-    // Starts `program` with `args` and its standard input a pipe that stays open: what
-    // writeInput() is given reaches the child as it reads, and closeInput() ends the input once
-    // all of it is written. Writing never blocks the event loop.
-    bool startReading(const QString& program, const QStringList& args, QString* error);
+    // What the child's standard streams are. Standard error always goes to /dev/null.
+    struct Stdio {
+        enum class Input {
+            Null,   // /dev/null
+            Memory, // `memory`, read whole from the start
+            Pipe,   // a pipe that stays open: what writeInput() is given reaches the child as it
+                    // reads, and closeInput() ends the input once all of it is written; writing
+                    // never blocks the event loop
+        };
+        Input input = Input::Null;
+        QByteArray memory;
+        // Standard output on a pipe that this end reads: outputReady() tells when readOutput()
+        // has something. The pipe's reading end belongs to this object alone, so a child whose
+        // reader is gone dies of SIGPIPE at its next write. Such a child gets a process group
+        // of its own: a Ctrl+C on the terminal reaches this program, which ends the child
+        // itself, rather than killing it in the middle of its output.
+        bool outputPipe = false;
+    };
+
+    // Starts `program` with `args` and its streams as `stdio` says. On failure returns false and
+    // puts the system's description of the error into `error`.
+    bool start(const QString& program, const QStringList& args, const Stdio& stdio, QString* error);
     // False when the bytes cannot reach the child: its input is closed, or it has stopped
     // reading (it ended).
     bool writeInput(const QByteArray& bytes);
     void closeInput();
-    // Starts as start() does, with the child's standard output on a pipe that this end reads:
-    // outputReady() tells when readOutput() has something. The pipe's reading end belongs to
-    // this object alone, so a child whose reader is gone dies of SIGPIPE at its next write. The
-    // child gets a process group of its own.
-    bool startCapturing(const QString& program, const QStringList& args, QString* error,
-                        const QByteArray* input = nullptr);
     bool isRunning() const { return pid_ > 0; }
     // Whether the child has ended, collected or not: isRunning() holds until finished() has been
     // signalled through the event loop.
@@ -69,8 +77,6 @@ signals:
     void outputReady();
 
 private:
-    bool launchWith(const QString& program, const QStringList& args, QString* error, int inputFd,
-                    int outputFd);
     void reap();
     void closeOutput();
     // Writes what is pending as far as the pipe takes it; closes the pipe when asked to and all

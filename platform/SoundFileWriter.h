@@ -1,6 +1,6 @@
 #pragma once
+#include "platform/SoundFormat.h"
 #include "platform/SoundSink.h"
-#include "platform/soundformat.h"
 
 #include <QString>
 #include <vector>

@@ -2,54 +2,57 @@
 
 #include "engine/SynthDriver.h"
 #include "platform/TextView.h"
-#include "reader/unitcut.h"
 
-ScreenReader::ScreenReader(SynthDriver& driver, TextView& mainText, MarkupState& markup,
-                           Speaker speak)
-    : driver_(driver), mainText_(mainText), markup_(markup), speak_(std::move(speak)) {}
-
-void ScreenReader::screenRead(QString& voice) {
+void ScreenReader::screenRead() {
     // A press of "Speak[Screen] " during a reading only cut the piece short; the reading that is
     // already in progress goes on.
-    if (readBusy) return;
-    readBusy = true;
-    stopFlag = StopFlag::Reading;
+    if (session_.readBusy()) return;
+    session_.setState(ReadingState::Reading);
     TextView& box = mainText_;
     qsizetype pos = box.selStart();
-    userSelection = {int(pos), box.selLength()};
+    session_.userSelection = {int(pos), box.selLength()};
+    PieceCursor cursor(session_.voicing());
     // Reading from the top starts a marked-up text afresh.
-    if (pos == 0) markup_.reset();
+    if (pos == 0) cursor.startFromTop();
     box.setSelStart(int(pos));
     box.setFocus();
     if (box.selStart() >= box.length()) box.setSelStart(0);
 
-    while (pos < box.length() && stopFlag == StopFlag::Reading) {
+    while (pos < box.length() && session_.state() == ReadingState::Reading) {
         // The text is taken afresh for every unit: an edit made while a unit was spoken counts
         // from the next unit on, at the same character position.
         QString unit;
         qsizetype len = 0;
         {
             const QString text = box.text();
-            len = unitLength(cutUnit(text, pos), pos);
+            len = PieceCursor::unitLength(text, pos);
             box.setSelStart(int(pos));
             box.setSelLength(int(len));
             unit = text.mid(pos, len);
         }
         // The selection shows only while the box has the focus.
         box.setFocus();
-        tagSpeak(markup_, unit, voice, speak_);
+        cursor.speakUnit(unit, [this](const SynthCommand& command) { speakPart(command); });
         pos += len;
     }
     // After Pause the caret stays where Pause put it.
-    if (stopFlag != StopFlag::Paused) box.setSelStart(0);
-    readBusy = false;
+    const bool paused = session_.state() == ReadingState::Pausing;
+    if (!paused) box.setSelStart(0);
+    session_.setState(paused                                       ? ReadingState::Paused
+                      : session_.state() == ReadingState::Stopping ? ReadingState::Stopped
+                                                                   : ReadingState::Idle);
+}
+
+void ScreenReader::speakPart(const SynthCommand& command) {
+    session_.announcePiece(command);
+    driver_.runWait(command);
 }
 
 void ScreenReader::pause() {
     // During a reading the selection starts at the unit being spoken: the next reading begins
     // there again.
     const int unitStart = mainText_.selStart();
-    stopFlag = StopFlag::Paused;
+    session_.setState(session_.readBusy() ? ReadingState::Pausing : ReadingState::Paused);
     driver_.stopSpeak();
     focus1();
     mainText_.setSelStart(unitStart);
@@ -57,7 +60,7 @@ void ScreenReader::pause() {
 
 void ScreenReader::halt() {
     driver_.stopSpeak();
-    stopFlag = StopFlag::Stop;
+    session_.setState(session_.readBusy() ? ReadingState::Stopping : ReadingState::Stopped);
 }
 
 void ScreenReader::focus1() {

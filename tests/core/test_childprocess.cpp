@@ -1,7 +1,7 @@
 // A waited-for child ends with the program that started it, however that program ends.
-#include "core_support.h"
+#include "CoreSupport.h"
+#include "Processes.h"
 #include "platform/ChildProcess.h"
-#include "processes.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -33,7 +33,7 @@ pid_t startInAProgramThatIsKilled(bool endsWithProgram) {
         ChildProcess child;
         child.setEndsWithProgram(endsWithProgram);
         pid_t pid = -1;
-        if (child.start(fake::path(), {QStringLiteral("kept")}, nullptr)) pid = child.pid();
+        if (child.start(fake::path(), {QStringLiteral("kept")}, {}, nullptr)) pid = child.pid();
         [[maybe_unused]] auto n = ::write(report[1], &pid, sizeof pid);
         // Killed: no destructor, no exit sequence.
         ::raise(SIGKILL);
@@ -69,9 +69,12 @@ TEST(ChildProcess, TheChildGetsItsStreamsWhenThisProgramHasNone) {
         for (int fd = 0; fd < 3; ++fd)
             ::close(fd);
         ChildProcess child;
-        const QByteArray input("given");
+        ChildProcess::Stdio stdio;
+        stdio.input = ChildProcess::Stdio::Input::Memory;
+        stdio.memory = "given";
+        stdio.outputPipe = true;
         QByteArray out;
-        if (child.startCapturing(fake::path(), {QStringLiteral("--stdout")}, nullptr, &input)) {
+        if (child.start(fake::path(), {QStringLiteral("--stdout")}, stdio, nullptr)) {
             while (child.readOutput(out, 1 << 16))
                 ::usleep(1000);
         }

@@ -1,5 +1,5 @@
-#include "app/settings.h"
-#include "sources/chunkreader.h"
+#include "engine/LanguageTable.h"
+#include "sources/ChunkReader.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "sources/cliptrans.h"
+#include "sources/ClipboardPasses.h"
 
 #include <QSet>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "core_support.h"
-#include "engine/commandline.h"
+#include "CoreSupport.h"
+#include "engine/CommandLine.h"
 
 namespace {
 QStringList args(std::initializer_list<const char*> list) {

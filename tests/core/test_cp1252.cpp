@@ -1,6 +1,6 @@
 // The Windows-1252 table, checked once against a source of its own: the system's iconv.
-#include "core_support.h"
-#include "sources/cp1252.h"
+#include "CoreSupport.h"
+#include "sources/Cp1252.h"
 
 #include <QProcess>
 

@@ -1,6 +1,6 @@
-#include "core_support.h"
+#include "CoreSupport.h"
+#include "Processes.h"
 #include "engine/SynthDriver.h"
-#include "processes.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -250,18 +250,6 @@ TEST(LaunchFor, PutsOnlyALongTextOnStandardInput) {
 
 namespace {
 // The synthesizers kept ready, with their arguments.
-QList<QStringList> readyArguments() {
-    QList<QStringList> all;
-    for (int pid : readySynthesizers()) {
-        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
-        if (!cmdline.open(QIODevice::ReadOnly)) continue;
-        QStringList args;
-        for (const QByteArray& a : cmdline.readAll().split('\0').mid(1))
-            if (!a.isEmpty()) args.append(QString::fromUtf8(a));
-        all.append(args);
-    }
-    return all;
-}
 
 // Serves events until `done` holds; false if it never does within ten seconds.
 bool serveUntil(const std::function<bool()>& done) {
@@ -284,8 +272,8 @@ SynthCommand piece(const QStringList& options, const char* text) {
 }
 } // namespace
 
-// After a piece, a synthesizer stands ready with its options; the next piece with the same
-// options is spoken by that very process, so that only its text has to be written.
+// A synthesizer made ready with a piece's options (the session asks for the likeliest next
+// piece's) speaks the next piece with those options: only its text has to be written.
 TEST_F(DriverTest, TheNextPieceIsSpokenByTheSynthesizerMadeReadyForIt) {
     ASSERT_TRUE(synth->findEngine({fake::path()}));
     fake::hold();
@@ -299,6 +287,7 @@ TEST_F(DriverTest, TheNextPieceIsSpokenByTheSynthesizerMadeReadyForIt) {
         });
     });
     synth->runWait(piece({"-v", "eo", "-p", "50"}, "Unu."));
+    synth->prepare({"-v", "eo", "-p", "50"});
     ASSERT_TRUE(serveUntil([] { return readySynthesizers().size() == 1; }));
     EXPECT_EQ(readyArguments(), (QList<QStringList>{{"-v", "eo", "-p", "50", "--stdin"}}));
     const qint64 ready = readySynthesizers().first();
@@ -320,9 +309,6 @@ TEST_F(DriverTest, APieceWithOtherOptionsEndsTheReadySynthesizerUnheard) {
     synth->runWait(piece({"-v", "en", "-p", "30"}, "quietly)"));
     EXPECT_TRUE(serveUntil([old] { return processEnded(old); }));
     EXPECT_EQ(fake::log(), (QList<QStringList>{{"-v", "en", "-p", "30", "quietly)"}}));
-    // The one made ready next has the options of the piece just spoken.
-    ASSERT_TRUE(serveUntil([] { return readySynthesizers().size() == 1; }));
-    EXPECT_EQ(readyArguments(), (QList<QStringList>{{"-v", "en", "-p", "30", "--stdin"}}));
 }
 
 // Settings asked for in a run (a bar dragged) make one synthesizer ready, with the last of

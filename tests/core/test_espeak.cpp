@@ -1,11 +1,11 @@
 // The commands the program builds, run by the real espeak-ng: what reaches the synthesizer is
 // what it obeys, so the faults that only it shows are checked here.
-#include "core_support.h"
+#include "CoreSupport.h"
+#include "Processes.h"
+#include "engine/CommandLine.h"
+#include "engine/Phrase.h"
 #include "engine/SynthDriver.h"
-#include "engine/commandline.h"
-#include "engine/phrase.h"
-#include "processes.h"
-#include "reader/markup.h"
+#include "reader/Markup.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -1,7 +1,7 @@
 // The export's pipeline with the stand-in synthesizer, whose sound spells the text it was given:
 // pieces written in their order whatever order their processes end in, a bounded number of
 // processes and of pieces held, and every way an export can end.
-#include "core_support.h"
+#include "CoreSupport.h"
 #include "engine/SpeechExport.h"
 #include "platform/SoundSink.h"
 
@@ -96,7 +96,7 @@ TEST_F(ExportTest, PiecesAreWrittenInTheirOrderWhateverOrderTheyEndIn) {
     QSet<QString> released;
     QMap<QString, QSet<QString>> releasedAtStart;
     QObject::connect(exporter.get(), &SpeechExport::pieceStarted,
-                     [&](const QStringList& args) { releasedAtStart[args.last()] = released; });
+                     [&](const Launch& l) { releasedAtStart[launchText(l)] = released; });
     auto release = [&](const QString& t) {
         released.insert(t);
         fake::release(t);

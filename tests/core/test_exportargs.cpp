@@ -1,7 +1,8 @@
 // velko-export's command line, and the voice it chooses for its input.
-#include "app/exportargs.h"
-#include "app/settings.h"
-#include "core_support.h"
+#include "CoreSupport.h"
+#include "engine/LanguageTable.h"
+#include "reader/ExportCommandLine.h"
+#include "reader/ReadingSession.h"
 
 namespace {
 using Action = ExportCommandLine::Action;
@@ -133,7 +134,12 @@ TEST(ExportArgs, TheVoiceComesFromTheOptionElseFromTheInputsName) {
         ExportRequest r;
         r.input = QString::fromUtf8(c.input);
         r.voice = QString::fromUtf8(c.voice);
-        EXPECT_EQ(exportVoice(r, table().languages.langCodes), QString::fromUtf8(c.chosen))
-            << c.input;
+        r.pitch = 40;
+        r.speed = 200;
+        ReadingSession session;
+        applyExportRequest(r, session);
+        EXPECT_EQ(session.voiceCode(), QString::fromUtf8(c.chosen)) << c.input;
+        EXPECT_EQ(session.settings().pitchValue, QStringLiteral("40"));
+        EXPECT_EQ(session.settings().speedValue, QStringLiteral("200"));
     }
 }

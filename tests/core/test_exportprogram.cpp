@@ -1,6 +1,6 @@
 // velko-export run as a user runs it, with the real espeak-ng: what it writes, what it says and
 // how it exits, for good and bad invocations.
-#include "core_support.h"
+#include "CoreSupport.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 // Saving speech with the real espeak-ng: the file is the sound of the pieces spoken one by one,
 // in every format, and a save that is cancelled or cannot be written leaves nothing behind.
-#include "app/speechsave.h"
-#include "core_support.h"
+#include "CoreSupport.h"
+#include "reader/SpeechSave.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,12 +30,9 @@ protected:
     // Saves `text` as `name` in the temporary folder; the outcome and the message.
     std::pair<SpeechExport::Outcome, QString> save(const QString& text, const QString& name,
                                                    const QString& voice = QStringLiteral("en")) {
-        SpeechSave::Request r;
-        r.text = text;
-        r.voice = voice;
-        r.path = tmp.filePath(name);
-        r.enginePath = espeak;
-        SpeechSave saving(r);
+        Voicing voicing;
+        voicing.voice = voice;
+        SpeechSave saving(text, voicing, tmp.filePath(name), espeak);
         std::optional<std::pair<SpeechExport::Outcome, QString>> result;
         QObject::connect(&saving, &SpeechSave::finished,
                          [&](SpeechExport::Outcome o, const QString& e) {
@@ -135,12 +132,10 @@ TEST_F(RealExport, ACancelledSaveLeavesNoFileAndTheOldOneUntouched) {
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
         old.write("old");
     }
-    SpeechSave::Request r;
-    r.text = QStringLiteral("This sentence is spoken again and again. ").repeated(200);
-    r.voice = QStringLiteral("en");
-    r.path = path;
-    r.enginePath = espeak;
-    SpeechSave saving(r);
+    Voicing voicing;
+    voicing.voice = QStringLiteral("en");
+    SpeechSave saving(QStringLiteral("This sentence is spoken again and again. ").repeated(200),
+                      voicing, path, espeak);
     QList<SpeechExport::Outcome> outcomes;
     int progress = 0;
     QObject::connect(&saving, &SpeechSave::finished,

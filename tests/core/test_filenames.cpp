@@ -1,6 +1,6 @@
-#include "core_support.h"
-#include "sources/filebox.h"
-#include "sources/keycodes.h"
+#include "CoreSupport.h"
+#include "sources/FileNameBox.h"
+#include "sources/KeyCodes.h"
 
 TEST(FileBoxNames, TypedKeys) {
     struct Case {

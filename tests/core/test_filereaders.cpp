@@ -1,5 +1,6 @@
-#include "core_support.h"
-#include "sources/filereaders.h"
+#include "CoreSupport.h"
+#include "reader/ReadingSession.h"
+#include "sources/FileSlot.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -52,7 +53,10 @@ TEST_F(FileReaders, ChunkStepsGiveWhatTheWindowShows) {
         EXPECT_EQ(step.nextShown, c.next);
         EXPECT_EQ(step.bytesLeft, c.left);
         EXPECT_EQ(slot.bytesLeft, c.left);
-        EXPECT_EQ(step.voiceCode, QString::fromLatin1(c.voice));
+        // The voice the file's name asks for, as the session takes it.
+        ReadingSession session;
+        EXPECT_TRUE(session.takeVoiceFromFileName(path));
+        EXPECT_EQ(session.voiceCode(), QString::fromLatin1(c.voice));
         EXPECT_EQ(slot.textFile.isOpen(), c.next);
     }
 }

@@ -1,4 +1,4 @@
-#include "sources/keyname.h"
+#include "sources/KeyName.h"
 
 #include <gtest/gtest.h>
 

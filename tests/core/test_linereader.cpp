@@ -1,4 +1,4 @@
-#include "sources/linereader.h"
+#include "sources/LineReader.h"
 
 #include <QBuffer>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "core_support.h"
-#include "engine/PhraseSpeaker.h"
+#include "CoreSupport.h"
 #include "engine/SynthDriver.h"
-#include "reader/markup.h"
+#include "reader/Markup.h"
+#include "reader/ScreenReader.h"
 
 namespace {
 // One call of the speaker: the piece, the voice specification, and asideMode at that moment
@@ -274,7 +274,7 @@ TEST(Markup, PiecesFollowChangesMadeWhileSpeaking) {
     EXPECT_EQ(calls, (QList<Call>{{"a ", "en", 0}, {"b)", "fr -p 30", 1}, {" c", "fr", 0}}));
 }
 
-// Through the phrase speaker: the aside loses the window's pitch, markup switches the voice.
+// Through the reader's pieces: the aside loses the window's pitch, markup switches the voice.
 TEST(Markup, UnitsReachTheSynthesizerPieceByPiece) {
     fake::clearLog();
     fake::setSpeakMs(0);
@@ -282,20 +282,19 @@ TEST(Markup, UnitsReachTheSynthesizerPieceByPiece) {
     ScriptedDialogs dialogs;
     SynthDriver synth(dialogs);
     ASSERT_TRUE(synth.findEngine({fake::path()}));
-    SpeechSettings settings;
-    MemoryTextView commandBox;
-    PhraseSpeaker phrases(synth, settings, commandBox);
-    MarkupState st;
-    const Speaker speaker = [&](const QString& piece, const QString& voice) {
-        phrases.speakPart(piece, voice, st.asideMode);
-    };
-    QString voice = QStringLiteral("en");
-    tagSpeak(st, QStringLiteral("He said (quietly) hello."), voice, speaker);
-    tagSpeak(st, QStringLiteral("#VELKO#<<eo>>Saluton c^"), voice, speaker);
+    ReadingSession session;
+    MemoryTextView mainText, commandBox;
+    QObject::connect(&session, &ReadingSession::pieceStarted,
+                     [&](const SynthCommand& c) { commandBox.setText(c.shown); });
+    ScreenReader reader(session, synth, mainText);
+    PieceCursor cursor(session.voicing());
+    for (const char* unit : {"He said (quietly) hello.", "#VELKO#<<eo>>Saluton c^"})
+        cursor.speakUnit(QString::fromUtf8(unit),
+                         [&](const SynthCommand& c) { reader.speakPart(c); });
     EXPECT_EQ(fake::log(), (QList<QStringList>{{"-v", "en", "-p", "50", "He said"},
                                                {"-v", "en", "-p", "30", "quietly)"},
                                                {"-v", "en", "-p", "50", "hello."},
                                                {"-v", "eo", "Saluton cx"}}));
-    EXPECT_EQ(voice, QStringLiteral("eo"));
+    EXPECT_EQ(session.voiceCode(), QStringLiteral("eo"));
     EXPECT_EQ(commandBox.text(), QStringLiteral(" -v eo \"Saluton cx\""));
 }

@@ -1,8 +1,8 @@
-#include "core_support.h"
-#include "engine/PhraseSpeaker.h"
+#include "CoreSupport.h"
+#include "engine/CommandLine.h"
+#include "engine/Phrase.h"
 #include "engine/SynthDriver.h"
-#include "engine/commandline.h"
-#include "engine/phrase.h"
+#include "reader/ScreenReader.h"
 
 #include <optional>
 #include <random>
@@ -63,14 +63,20 @@ protected:
         settings.speedValue = speed;
         commandBox.setText(untouched);
         fake::clearLog();
-        phrases.speakPart(text, voice, AsideMode(asideMode));
+        if (const auto command = phraseCommand(text, voice, AsideMode(asideMode), settings))
+            reader.speakPart(*command);
     }
     const QString untouched = QStringLiteral("(untouched)");
     ScriptedDialogs dialogs;
     SynthDriver synth{dialogs};
     SpeechSettings settings;
-    MemoryTextView commandBox;
-    PhraseSpeaker phrases{synth, settings, commandBox};
+    // The reader speaks a piece: the session announces it, the command box shows it.
+    ReadingSession session;
+    MemoryTextView mainText, commandBox;
+    QMetaObject::Connection shown =
+        QObject::connect(&session, &ReadingSession::pieceStarted,
+                         [this](const SynthCommand& c) { commandBox.setText(c.shown); });
+    ScreenReader reader{session, synth, mainText};
 };
 
 struct SpeakCase {

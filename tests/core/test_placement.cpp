@@ -1,4 +1,4 @@
-#include "platform/placement.h"
+#include "platform/Placement.h"
 
 #include <gtest/gtest.h>
 

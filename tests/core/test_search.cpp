@@ -1,5 +1,5 @@
-#include "app/search.h"
-#include "core_support.h"
+#include "CoreSupport.h"
+#include "reader/TextSearch.h"
 
 TEST(Instr, FindsTheFirstOccurrenceAtOrAfterTheStart) {
     struct Case {

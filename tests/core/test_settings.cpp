@@ -1,4 +1,6 @@
-#include "app/settings.h"
+#include "engine/LanguageTable.h"
+#include "platform/NumberText.h"
+#include "reader/ReadingSession.h"
 
 #include <gtest/gtest.h>
 
@@ -57,8 +59,15 @@ TEST(SignPadded, LeavesRoomForTheSign) {
 }
 
 TEST(Title, IsComposedFromTheSettings) {
-    EXPECT_EQ(composeTitle("(en) English", "50", "175"),
+    ReadingSession session;
+    EXPECT_EQ(session.title(),
               QStringLiteral(" VELKO  Ver. 2.0     language:(en) English  pitch:50  speed:175"));
-    EXPECT_EQ(composeTitle("(en) English", " 60", "175"),
+    session.setPitch(60);
+    EXPECT_EQ(session.title(),
               QStringLiteral(" VELKO  Ver. 2.0     language:(en) English  pitch: 60  speed:175"));
+    session.chooseLanguage(2);
+    session.setSpeed(175);
+    EXPECT_EQ(
+        session.title(),
+        QStringLiteral(" VELKO  Ver. 2.0     language:(eo) Esperanto  pitch: 60  speed: 175"));
 }

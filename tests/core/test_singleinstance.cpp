@@ -1,4 +1,4 @@
-#include "core_support.h"
+#include "CoreSupport.h"
 #include "platform/SingleInstance.h"
 
 #include <QFile>

@@ -1,8 +1,8 @@
 // The sound file writer: the format from the name, every format readable by libsndfile with its
 // length, and a file that only takes its name once it is complete.
-#include "core_support.h"
+#include "CoreSupport.h"
 #include "platform/SoundFileWriter.h"
-#include "platform/soundformat.h"
+#include "platform/SoundFormat.h"
 
 #include <QDir>
 #include <QFile>

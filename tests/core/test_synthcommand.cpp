@@ -1,6 +1,6 @@
-#include "core_support.h"
+#include "CoreSupport.h"
+#include "engine/CommandLine.h"
 #include "engine/SynthCommand.h"
-#include "engine/commandline.h"
 
 TEST(FileSpeakCommand, WritesOnlyTheChangedSettings) {
     struct Case {
@@ -106,8 +106,10 @@ TEST(VoiceArguments, AVoiceNameComesFirstAndNothingWritesAFile) {
         const QString voice = QString::fromUtf8(c.voice);
         const QStringList args = voiceArguments(voice);
         EXPECT_EQ(args, c.args) << c.voice;
-        EXPECT_EQ(voiceShown(voice, args), QString::fromUtf8(c.shown)) << c.voice;
-        EXPECT_EQ(splitArguments(voiceShown(voice, args)), args) << c.voice;
+        const ShownArguments option = voiceOption(voice);
+        EXPECT_EQ(option.args, QStringList{"-v"} + args) << c.voice;
+        EXPECT_EQ(option.shown, " -v " + QString::fromUtf8(c.shown)) << c.voice;
+        EXPECT_EQ(splitArguments(option.shown), option.args) << c.voice;
     }
 }
 

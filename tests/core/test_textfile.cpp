@@ -1,6 +1,6 @@
 // A whole text file decoded for an export, as the main box would hold it after loading.
-#include "core_support.h"
-#include "sources/textfile.h"
+#include "CoreSupport.h"
+#include "sources/TextFile.h"
 
 TEST(TextFile, DecodesAsTheMainBoxHoldsTheText) {
     struct Case {

@@ -1,4 +1,4 @@
-#include "reader/unitcut.h"
+#include "reader/UnitCut.h"
 
 #include <QString>
 #include <QStringList>

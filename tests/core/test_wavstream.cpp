@@ -1,7 +1,7 @@
 // The WAV stream reader takes the synthesizer's output as it comes from a pipe, in pieces of any
 // size; what it makes of a stream must not depend on where the pieces were cut.
-#include "core_support.h"
-#include "engine/wavstream.h"
+#include "CoreSupport.h"
+#include "engine/WavStream.h"
 
 namespace {
 // A header as the synthesizer writes it to a pipe: RIFF, fmt (22050 Hz, mono, 16-bit), then a

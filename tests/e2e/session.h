@@ -1,7 +1,7 @@
 #pragma once
 // Helpers for driving real programs from a test: helper programs run to their end, processes the
 // test owns and always ends, and an X server of its own with a window manager.
-#include "processes.h"
+#include "Processes.h"
 
 #include <QByteArray>
 #include <QList>

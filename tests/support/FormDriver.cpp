@@ -27,19 +27,19 @@ QString keyText(Qt::Key key, Qt::KeyboardModifiers modifiers, const QString& tex
 QWidget* FormDriver::widget(Button button) const {
     switch (button) {
     case Button::Paste:
-        return form_.pasteButton;
+        return form_.pasteButton_;
     case Button::Speak:
-        return form_.speakButton;
+        return form_.speakButton_;
     case Button::File:
-        return form_.fileButton;
+        return form_.fileButton_;
     case Button::SpeakFile:
-        return form_.speakFileButton;
+        return form_.speakFileButton_;
     case Button::Pause:
-        return form_.pauseButton;
+        return form_.pauseButton_;
     case Button::Exit:
-        return form_.exitButton;
+        return form_.exitButton_;
     case Button::Next:
-        return form_.nextButton;
+        return form_.nextButton_;
     }
     return nullptr;
 }
@@ -47,31 +47,31 @@ QWidget* FormDriver::widget(Button button) const {
 QWidget* FormDriver::widget(Box box) const {
     switch (box) {
     case Box::Main:
-        return form_.mainText;
+        return form_.mainText_;
     case Box::FileName:
-        return form_.fileNameBox;
+        return form_.fileNameBox_;
     case Box::Size:
-        return form_.sizeBox;
+        return form_.sizeBox_;
     case Box::Command:
-        return form_.commandBox;
+        return form_.commandBox_;
     case Box::BytesLeft:
-        return form_.bytesLeftBox;
+        return form_.bytesLeftBox_;
     }
     return nullptr;
 }
 
 QWidget* FormDriver::widget(Bar bar) const {
-    return bar == Bar::Pitch ? form_.pitchBar : form_.speedBar;
+    return bar == Bar::Pitch ? form_.pitchBar_ : form_.speedBar_;
 }
 
 QWidget* FormDriver::widget(Label label) const {
     switch (label) {
     case Label::Size:
-        return form_.sizeLabel;
+        return form_.sizeLabel_;
     case Label::Pitch:
-        return form_.pitchLabel;
+        return form_.pitchLabel_;
     case Label::Speed:
-        return form_.speedLabel;
+        return form_.speedLabel_;
     }
     return nullptr;
 }
@@ -79,17 +79,17 @@ QWidget* FormDriver::widget(Label label) const {
 TextView& FormDriver::view(Box box) const {
     switch (box) {
     case Box::Main:
-        return *form_.mainView;
+        return *form_.mainView_;
     case Box::FileName:
-        return *form_.fileNameView;
+        return *form_.fileNameView_;
     case Box::Size:
-        return *form_.sizeView;
+        return *form_.sizeView_;
     case Box::Command:
-        return *form_.commandView;
+        return *form_.commandView_;
     case Box::BytesLeft:
-        return *form_.bytesLeftView;
+        return *form_.bytesLeftView_;
     }
-    return *form_.mainView;
+    return *form_.mainView_;
 }
 
 void FormDriver::press(Button button) {
@@ -118,7 +118,7 @@ void FormDriver::setText(Box box, const QString& text) {
 }
 
 void FormDriver::clickMainText(Qt::MouseButton button, QPoint at) {
-    const QPoint inWindow = form_.mainText->viewport()->mapTo(&form_, at);
+    const QPoint inWindow = form_.mainText_->viewport()->mapTo(&form_, at);
     QTest::mouseClick(form_.windowHandle(), button, Qt::NoModifier, inWindow);
 }
 
@@ -131,27 +131,27 @@ void FormDriver::stepBar(Bar bar, QAbstractSlider::SliderAction action) {
 }
 
 void FormDriver::chooseLanguage(int index) {
-    form_.languageItems.at(index)->trigger();
+    form_.languageItems_.at(index)->trigger();
 }
 
 void FormDriver::chooseSearch(int index) {
-    if (index >= 0 && index < form_.searchItems.size())
-        form_.searchItems.at(index)->trigger();
+    if (index >= 0 && index < form_.searchItems_.size())
+        form_.searchItems_.at(index)->trigger();
     else
         form_.kenfk_Click(index);
 }
 
 void FormDriver::chooseExit() {
-    form_.exitMenuEntry->trigger();
+    form_.exitMenuEntry_->trigger();
 }
 
 void FormDriver::chooseSaveSpeech() {
-    form_.saveSpeechItem->trigger();
+    form_.saveSpeechItem_->trigger();
 }
 
 void FormDriver::pressSaveSpeechKeys() {
     focus(Box::Main);
-    QTest::keyClick(form_.mainText, Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(form_.mainText_, Qt::Key_S, Qt::ControlModifier);
 }
 
 void FormDriver::close() {
@@ -198,11 +198,11 @@ bool FormDriver::hasFocus(Box box) const {
 }
 
 QString FormDriver::mainSelectedText() const {
-    return form_.mainText->textCursor().selectedText();
+    return form_.mainText_->textCursor().selectedText();
 }
 
 int FormDriver::mainCaret() const {
-    return form_.mainText->textCursor().position();
+    return form_.mainText_->textCursor().position();
 }
 
 bool FormDriver::shown(Button button) const {
@@ -246,62 +246,62 @@ QStringList FormDriver::menuBarEntries() const {
 
 QStringList FormDriver::languageCaptions() const {
     QStringList captions;
-    for (const QAction* a : form_.languageItems)
+    for (const QAction* a : form_.languageItems_)
         captions.append(a->text());
     return captions;
 }
 
 QStringList FormDriver::searchCaptions() const {
     QStringList captions;
-    for (const QAction* a : form_.searchItems)
+    for (const QAction* a : form_.searchItems_)
         captions.append(a->text());
     return captions;
 }
 
 QStringList FormDriver::audioCaptions() const {
     QStringList captions;
-    for (const QAction* a : form_.audioMenu->actions())
+    for (const QAction* a : form_.audioMenu_->actions())
         captions.append(a->text() +
                         (a->shortcut().isEmpty() ? QString() : u'\t' + a->shortcut().toString()));
     return captions;
 }
 
 bool FormDriver::saveSpeechEnabled() const {
-    return form_.saveSpeechItem->isEnabled();
+    return form_.saveSpeechItem_->isEnabled();
 }
 
 QString FormDriver::voiceCode() const {
-    return form_.voiceCode;
+    return form_.session().voiceCode();
 }
 
 QString FormDriver::voiceLabel() const {
-    return form_.voiceLabel;
+    return form_.session().voiceLabel();
 }
 
 QString FormDriver::fileName() const {
-    return form_.fileName;
+    return form_.fileName_;
 }
 
 void FormDriver::setFileName(const QString& path) {
-    form_.fileName = path;
+    form_.fileName_ = path;
 }
 
 QString FormDriver::searchText() const {
-    return form_.searchText;
+    return form_.searchText_;
 }
 
 void FormDriver::setSearchText(const QString& word) {
-    form_.searchText = word;
+    form_.searchText_ = word;
 }
 
 MarkupState& FormDriver::markup() const {
-    return form_.markup;
+    return form_.session().markup();
 }
 
-ScreenReader& FormDriver::reader() const {
-    return *form_.reader;
+ReadingSession& FormDriver::session() const {
+    return form_.session();
 }
 
 FileSlot& FormDriver::files() const {
-    return form_.files;
+    return form_.files_;
 }

@@ -16,7 +16,7 @@ class QWidget;
 class QAbstractButton;
 struct MarkupState;
 struct FileSlot;
-class ScreenReader;
+class ReadingSession;
 
 enum class Button { Paste, Speak, File, SpeakFile, Pause, Exit, Next };
 enum class Box { Main, FileName, Size, Command, BytesLeft };
@@ -120,7 +120,8 @@ public:
     QString searchText() const;
     void setSearchText(const QString& word);
     MarkupState& markup() const;
-    ScreenReader& reader() const;
+    // The reading the window drives: its voice, settings and state.
+    ReadingSession& session() const;
     FileSlot& files() const;
 
 private:

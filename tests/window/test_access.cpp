@@ -1,7 +1,7 @@
 // The window as a screen reader and the keyboard alone use it: what each control is called and
 // what it does, the labels tied to their controls, the keys that reach Speak[Screen] and Pause,
 // Enter on a focused button, and a focus that goes round every control and shows.
-#include "window_support.h"
+#include "WindowSupport.h"
 
 #include <QAbstractButton>
 #include <QSignalSpy>
@@ -143,7 +143,7 @@ TEST_F(AccessTest, EscPausesAReadingAndCtrlEnterGoesOnFromTheSentenceItStopped) 
     ui->focus(Box::Main);
     ui->pressKey(Qt::Key_F5);
     EXPECT_EQ(heard, (QStringList{"One.", "Two."}));
-    EXPECT_EQ(ui->reader().stopFlag, StopFlag::Paused);
+    EXPECT_EQ(ui->session().stopFlag(), StopFlag::Paused);
     EXPECT_EQ(ui->view(Box::Main).selStart(), 5);
 
     heard.clear();

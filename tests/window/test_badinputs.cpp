@@ -1,10 +1,11 @@
 // Bad inputs and failing synthesizers, one row each with the outcome expected: a clear message or
 // a sound result, the text in the window kept, and the user's files never written.
-#include "window_support.h"
+#include "WindowSupport.h"
+#include "platform/NumberText.h"
 
-#include "app/settings.h"
-#include "sources/chunkreader.h"
-#include "sources/linereader.h"
+#include "engine/LanguageTable.h"
+#include "sources/ChunkReader.h"
+#include "sources/LineReader.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -328,7 +329,7 @@ TEST_F(BadInputTest, FailingSynthesizersLoseNothingAndLeaveNoProcess) {
         ui->press(Button::Speak);
         QObject::disconnect(started);
         EXPECT_FALSE(stoppedByGuard);
-        EXPECT_FALSE(ui->reader().readBusy);
+        EXPECT_FALSE(ui->session().readBusy());
         EXPECT_EQ(synth->waitingCount(), 0);
         EXPECT_EQ(fake::log().size(), c.spoken);
         EXPECT_EQ(ui->text(Box::Main), text);

@@ -1,5 +1,6 @@
-#include "app/settings.h"
-#include "window_support.h"
+#include "WindowSupport.h"
+#include "engine/LanguageTable.h"
+#include "platform/NumberText.h"
 
 #include <QApplication>
 #include <QDir>
@@ -60,11 +61,11 @@ protected:
 TEST_F(FilesTest, FileLoadsTheFirstChunk) {
     const QString path = write(u"first.txt"_s, filler(30000, {20000, 20001}));
     ui->setText(Box::Main, u"old"_s);
-    ui->reader().stopFlag = StopFlag::Reading;
+    ui->session().setState(ReadingState::Idle);
     choose(path);
 
     EXPECT_EQ(dialogs.openFileFilters, QStringList{u"teksto(*.txt)|*.txt"_s});
-    EXPECT_EQ(ui->reader().stopFlag, StopFlag::Stop);
+    EXPECT_EQ(ui->session().stopFlag(), StopFlag::Stop);
     EXPECT_EQ(ui->fileName(), path);
     EXPECT_EQ(t(Box::FileName), path);
     // The box reads each of the two CRs back as a line break.
@@ -229,10 +230,10 @@ TEST_F(FilesTest, CancelledDialogChangesNothing) {
     choose(write(u"open_eo.txt"_s, filler(30000, {20001})));
     const QString path = ui->fileName();
     ui->chooseLanguage(0);
-    ui->reader().stopFlag = StopFlag::Reading;
+    ui->session().setState(ReadingState::Idle);
     dialogs.openFileAnswers.push_back(std::nullopt);
     ui->press(Button::File);
-    EXPECT_EQ(ui->reader().stopFlag, StopFlag::Stop);
+    EXPECT_EQ(ui->session().stopFlag(), StopFlag::Stop);
     EXPECT_EQ(ui->fileName(), path);
     EXPECT_EQ(t(Box::FileName), path);
     EXPECT_EQ(t(Box::Size), u" 20002"_s);

@@ -1,4 +1,4 @@
-#include "window_support.h"
+#include "WindowSupport.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,5 +1,5 @@
 // The real modal boxes, answered from a timer while they run.
-#include "platform/QtDialogs.h"
+#include "platform/widgets/QtDialogs.h"
 
 #include <QApplication>
 #include <QFileDialog>

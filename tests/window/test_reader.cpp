@@ -1,4 +1,4 @@
-#include "window_support.h"
+#include "WindowSupport.h"
 
 #include <functional>
 
@@ -99,8 +99,8 @@ TEST_F(ReaderTest, SpeaksUnitByUnitWithEachSelectedWhileSpoken) {
     EXPECT_EQ(ui->text(Box::Size), u" 28");
     EXPECT_EQ(ui->view(Box::Main).selStart(), 0);
     EXPECT_EQ(ui->view(Box::Main).selLength(), 0);
-    EXPECT_EQ(ui->reader().readBusy, false);
-    EXPECT_EQ(ui->reader().stopFlag, StopFlag::Reading);
+    EXPECT_EQ(ui->session().readBusy(), false);
+    EXPECT_EQ(ui->session().stopFlag(), StopFlag::Reading);
     EXPECT_TRUE(markupStateReset());
 }
 
@@ -132,7 +132,7 @@ TEST_F(ReaderTest, CaretAtTheEndReadsNothingAndGoesToTheTop) {
     EXPECT_TRUE(heard.isEmpty());
     EXPECT_EQ(ui->view(Box::Main).selStart(), 0);
     EXPECT_TRUE(markupStateKept());
-    EXPECT_EQ(ui->reader().readBusy, false);
+    EXPECT_EQ(ui->session().readBusy(), false);
 
     // The next press reads from the top, and so starts the markup afresh.
     press(Button::Speak);
@@ -166,8 +166,8 @@ TEST_F(ReaderTest, PauseKeepsTheUnitAndTheNextPressReadsItAgain) {
     };
     press(Button::Speak);
     EXPECT_EQ(texts(), (QStringList{QStringLiteral("One."), QStringLiteral("Two.")}));
-    EXPECT_EQ(ui->reader().stopFlag, StopFlag::Paused);
-    EXPECT_EQ(ui->reader().readBusy, false);
+    EXPECT_EQ(ui->session().stopFlag(), StopFlag::Paused);
+    EXPECT_EQ(ui->session().readBusy(), false);
     EXPECT_EQ(ui->view(Box::Main).selStart(), 5);
     EXPECT_EQ(ui->view(Box::Main).selLength(), 0);
 
@@ -194,7 +194,7 @@ TEST_F(ReaderTest, SecondPressCutsThePieceAndTheReadingGoesOn) {
         fake::setSpeakMs(0);
         ui->setText(Box::Size, QString());
         press(Button::Speak); // stops "One." and returns at once
-        busyInside = ui->reader().readBusy;
+        busyInside = ui->session().readBusy();
     };
     press(Button::Speak);
     EXPECT_TRUE(busyInside);
@@ -203,7 +203,7 @@ TEST_F(ReaderTest, SecondPressCutsThePieceAndTheReadingGoesOn) {
     EXPECT_EQ(texts(), (QStringList{QStringLiteral("One."), QStringLiteral("Two."),
                                     QStringLiteral("Three.")}));
     EXPECT_EQ(ui->view(Box::Main).selStart(), 0);
-    EXPECT_EQ(ui->reader().readBusy, false);
+    EXPECT_EQ(ui->session().readBusy(), false);
 }
 
 TEST_F(ReaderTest, PauseDuringAnAsideUnitStillSpeaksTheRestOfTheUnit) {
@@ -244,8 +244,8 @@ TEST_F(ReaderTest, ExitStopsTheReadingBeforeTheNextUnit) {
     press(Button::Speak);
     EXPECT_TRUE(dialogs.ended);
     EXPECT_EQ(texts(), (QStringList{QStringLiteral("One."), QStringLiteral("Two.")}));
-    EXPECT_EQ(ui->reader().stopFlag, StopFlag::Stop);
-    EXPECT_EQ(ui->reader().readBusy, false);
+    EXPECT_EQ(ui->session().stopFlag(), StopFlag::Stop);
+    EXPECT_EQ(ui->session().readBusy(), false);
     EXPECT_EQ(ui->view(Box::Main).selStart(), 0);
 }
 
@@ -288,7 +288,7 @@ TEST_F(ReaderTest, TextChangedDuringAUnitCountsFromTheNextUnit) {
         press(Button::Speak);
         EXPECT_EQ(texts(), c.expected) << c.name;
         EXPECT_EQ(ui->view(Box::Main).selStart(), 0) << c.name;
-        EXPECT_EQ(ui->reader().readBusy, false) << c.name;
+        EXPECT_EQ(ui->session().readBusy(), false) << c.name;
     }
 }
 
@@ -315,7 +315,7 @@ TEST_F(ReaderTest, TextsWithNothingToSay) {
         EXPECT_EQ(ui->text(Box::Size), c.size) << c.name;
         EXPECT_EQ(ui->view(Box::Main).selStart(), 0) << c.name;
         EXPECT_TRUE(markupStateReset()) << c.name;
-        EXPECT_EQ(ui->reader().readBusy, false) << c.name;
+        EXPECT_EQ(ui->session().readBusy(), false) << c.name;
     }
 }
 

@@ -1,7 +1,7 @@
 // "&Audio" > "Save speech as…": the speech of the main box, or of its selection, saved as the
 // reader would read it, with a progress box to cancel it, a message when it fails, and the
 // reader left alone meanwhile. The stand-in synthesizer's sound spells the texts it was given.
-#include "window_support.h"
+#include "WindowSupport.h"
 
 #include <QDir>
 #include <QFile>

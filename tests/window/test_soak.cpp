@@ -1,7 +1,7 @@
 // A long reading: a text of 1 MB read to its end with a synthesizer that exits at once. Nothing
 // may pile up on the way: no process left behind, and nothing leaked (the sanitizer build's
 // LeakSanitizer judges that). Prints its figures, memory growth over the whole reading among them.
-#include "window_support.h"
+#include "WindowSupport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -77,8 +77,8 @@ TEST_F(FormTest, AMegabyteTextIsReadToItsEndWithNothingLeftBehind) {
     std::printf("soak: synthesizer processes left running or unreaped: %d\n", children);
 
     // Read to its end: the reading is over, the caret back at the top, the text as it was.
-    EXPECT_FALSE(ui->reader().readBusy);
-    EXPECT_EQ(ui->reader().stopFlag, StopFlag::Reading);
+    EXPECT_FALSE(ui->session().readBusy());
+    EXPECT_EQ(ui->session().stopFlag(), StopFlag::Reading);
     EXPECT_EQ(box.selStart(), 0);
     EXPECT_EQ(box.text(), text);
     EXPECT_TRUE(dialogs.messages.isEmpty());

@@ -1,4 +1,4 @@
-#include "platform/WidgetTextViews.h"
+#include "platform/widgets/WidgetTextViews.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>

@@ -1,5 +1,5 @@
-#include "app/settings.h"
-#include "window_support.h"
+#include "WindowSupport.h"
+#include "engine/LanguageTable.h"
 
 #include <QFile>
 #include <QTest>
@@ -23,6 +23,21 @@ TEST_F(WindowTest, StartsInEnglishAtDefaultPitchAndSpeed) {
     EXPECT_EQ(fake::log(), (QList<QStringList>{{"-v", "en", "-p", "50", "Hi"}}));
 }
 
+// A synthesizer stands ready for the likeliest next piece: plain text in the settings just
+// chosen, or the options of the piece just spoken.
+TEST_F(WindowTest, ASynthesizerStandsReadyForTheLikeliestNextPiece) {
+    const auto readyWith = [](const QStringList& args) {
+        return serveEventsUntil([&] { return readyArguments() == QList<QStringList>{args}; });
+    };
+    EXPECT_TRUE(readyWith({"-v", "en", "-p", "50", "--stdin"}));
+    ui->chooseLanguage(2);
+    ui->moveBar(Bar::Pitch, 60);
+    EXPECT_TRUE(readyWith({"-v", "eo", "-p", "60", "--stdin"}));
+    ui->setText(Box::Main, QStringLiteral("Saluton (mondo)"));
+    ui->press(Button::Speak);
+    EXPECT_TRUE(readyWith({"-v", "eo", "-p", "30", "--stdin"}));
+}
+
 TEST_F(WindowTest, LanguageMenuShowsCaptionsAndTitleShowsLabels) {
     const QStringList captions = ui->languageCaptions();
     ASSERT_EQ(captions.size(), 35);
@@ -40,7 +55,8 @@ TEST_F(WindowTest, LanguageMenuShowsCaptionsAndTitleShowsLabels) {
         ui->chooseLanguage(c.item);
         EXPECT_EQ(ui->voiceCode(), QString::fromUtf8(c.code));
         EXPECT_EQ(ui->voiceLabel(), QString::fromUtf8(c.label));
-        EXPECT_EQ(ui->title(), composeTitle(QString::fromUtf8(c.label), "50", "175"));
+        EXPECT_EQ(ui->title(), " VELKO  Ver. 2.0     language:" + QString::fromUtf8(c.label) +
+                                   "  pitch:50  speed:175");
     }
 }
 
@@ -153,7 +169,7 @@ TEST_F(WindowTest, ExitStopsTheReaderSaysByeInEnglishAndEnds) {
     ui->moveBar(Bar::Pitch, 70);
     ui->moveBar(Bar::Speed, 220);
     ui->chooseExit();
-    EXPECT_EQ(ui->reader().stopFlag, StopFlag::Stop);
+    EXPECT_EQ(ui->session().stopFlag(), StopFlag::Stop);
     EXPECT_TRUE(dialogs.ended);
     ASSERT_TRUE(fake::waitForLog(1));
     EXPECT_EQ(fake::log(), (QList<QStringList>{{"-v", "en", "Bye"}}));
@@ -167,7 +183,7 @@ TEST_F(WindowTest, ExitButtonAndWindowCloseRunTheSameSequence) {
     fake::clearLog();
     ui->close();
     EXPECT_TRUE(dialogs.ended);
-    EXPECT_EQ(ui->reader().stopFlag, StopFlag::Stop);
+    EXPECT_EQ(ui->session().stopFlag(), StopFlag::Stop);
     ASSERT_TRUE(fake::waitForLog(1));
     EXPECT_EQ(fake::log(), (QList<QStringList>{{"-v", "en", "Bye"}}));
 }

@@ -1,0 +1,109 @@
+// velko-export: the speech of a text file saved as a sound file, without a window, exactly as
+// the window's "Save speech as…" saves the text of its main box.
+#include "engine/LanguageTable.h"
+#include "engine/SynthDriver.h"
+#include "platform/ExitSignals.h"
+#include "reader/ExportCommandLine.h"
+#include "reader/ReadingSession.h"
+#include "reader/SpeechSave.h"
+#include "sources/TextFile.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+const char* const program = "velko-export";
+
+int failWith(const QString& message, int code = 1) {
+    std::fprintf(stderr, "%s: %s\n", program, oneLine(message).toLocal8Bit().constData());
+    return code;
+}
+
+// The whole input file, or nullopt with the reason in `error`.
+std::optional<QByteArray> readInput(const QString& path, QString* error) {
+    if (QFileInfo(path).isDir()) {
+        *error = path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(EISDIR));
+        return std::nullopt;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = path + QStringLiteral(": ") + file.errorString();
+        return std::nullopt;
+    }
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        *error = path + QStringLiteral(": ") + file.errorString();
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+// A bar of 30 cells and the share done, redrawn over itself on a terminal.
+void drawProgress(int permille) {
+    const int cells = permille * 30 / 1000;
+    std::fprintf(stderr, "\r[%.*s%*s] %3d %%", cells, "##############################", 30 - cells,
+                 "", permille / 10);
+    std::fflush(stderr);
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const LanguageTable& languages = languageTable();
+    const ExportCommandLine line =
+        parseExportCommandLine(QCoreApplication::arguments().mid(1), languages.langCodes);
+    switch (line.action) {
+    case ExportCommandLine::Action::Help:
+        std::fputs(exportUsage(languages.langCodes).toLocal8Bit().constData(), stdout);
+        return 0;
+    case ExportCommandLine::Action::Version:
+        std::printf("%s %s\n", program, VELKO_VERSION);
+        return 0;
+    case ExportCommandLine::Action::Error:
+        failWith(line.error, 2);
+        std::fprintf(stderr, "Try '%s --help'.\n", program);
+        return 2;
+    case ExportCommandLine::Action::Export:
+        break;
+    }
+    const ExportRequest& r = line.request;
+
+    QString error;
+    const std::optional<QByteArray> bytes = readInput(r.input, &error);
+    if (!bytes) return failWith(error);
+    const std::optional<QString> engine =
+        findSynthesizer(QString::fromUtf8(VELKO_ENGINE_LOCATIONS).split(u';'), &error);
+    if (!engine) return failWith(QStringLiteral("no synthesizer: ") + error);
+
+    ReadingSession session;
+    applyExportRequest(r, session);
+    SpeechSave save(decodeTextFile(*bytes), session.voicing(), r.output, *engine, r.jobs);
+
+    const bool terminal = ::isatty(STDERR_FILENO);
+    int code = 1;
+    QObject::connect(&save, &SpeechSave::progress, [terminal](int permille) {
+        if (terminal) drawProgress(permille);
+    });
+    QObject::connect(&save, &SpeechSave::finished,
+                     [&](SpeechExport::Outcome outcome, const QString& why) {
+                         if (terminal) std::fputc('\n', stderr);
+                         if (outcome == SpeechExport::Outcome::Failed) failWith(why);
+                         if (outcome == SpeechExport::Outcome::Cancelled) failWith("interrupted");
+                         code = outcome == SpeechExport::Outcome::Saved       ? 0
+                                : outcome == SpeechExport::Outcome::Cancelled ? 130
+                                                                              : 1;
+                         QCoreApplication::exit(code);
+                     });
+    // Ctrl+C or a request to end: the processes are ended and the half-made file removed.
+    ExitSignals signals_;
+    QObject::connect(&signals_, &ExitSignals::requested, &save, &SpeechSave::cancel);
+    if (!save.start(&error)) return failWith(error);
+    if (terminal) drawProgress(0);
+    QCoreApplication::exec();
+    return code;
+}

@@ -1,0 +1,49 @@
+#include "app/velkoForm.h"
+
+#include "engine/SynthDriver.h"
+#include "platform/Dialogs.h"
+#include "platform/NumberText.h"
+#include "sources/FileNameBox.h"
+#include "sources/KeyCodes.h"
+
+#include <QPushButton>
+
+void velkoForm::Text2_KeyPress(int KeyAscii) {
+    const QString name = typedKeyName(KeyAscii);
+    if (!name.isEmpty()) mesSpeak2(name, QStringLiteral("en"));
+    if (KeyAscii == vk::Return) readflSB();
+}
+
+void velkoForm::Text2_KeyDown(int KeyCode, int) {
+    const QString name = arrowKeyName(KeyCode, *fileNameView_);
+    if (!name.isEmpty()) mesSpeak2(name, QStringLiteral("en"));
+}
+
+void velkoForm::mesSpeak2(const QString& a, const QString& v) {
+    driver_.runNoWait(a, v);
+}
+
+void velkoForm::readflSB() {
+    const LineStep step = readLineStep(files_, fileNameView_->text());
+    fileName_ = step.fileName;
+    if (step.chunkedEnded) nextButton_->hide();
+    if (!step.error.isEmpty()) {
+        dialogs_.message(step.error);
+        return;
+    }
+    if (step.lines.byteOrderMark) dialogs_.message(step.lines.text);
+    mainView_->setText(step.lines.text);
+    mainView_->setSelStart(0);
+    sizeView_->setText(signPadded(mainView_->length()));
+}
+
+void velkoForm::flspeak_Click() {
+    driver_.stopSpeak();
+    if (fileName_.isEmpty()) return;
+    const SynthCommand command =
+        fileSpeakCommand(session_.voiceCode(), session_.settings().pitchValue,
+                         session_.settings().speedValue, fileName_);
+    commandView_->setText(command.shown);
+    driver_.runWait(command);
+    reader_->focus1();
+}

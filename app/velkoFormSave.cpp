@@ -1,0 +1,56 @@
+#include "app/velkoForm.h"
+
+#include "engine/SynthDriver.h"
+#include "platform/Dialogs.h"
+#include "platform/SoundFormat.h"
+#include "reader/SpeechSave.h"
+
+#include <QAction>
+#include <QFileInfo>
+
+void velkoForm::saveSpeech_Click() {
+    if (saving_) return;
+    const std::optional<QString> path = dialogs_.saveFile(
+        QString::fromUtf8("Save speech as…"), QStringLiteral("Sound"), soundFilePatterns());
+    if (!path || path->isEmpty()) return;
+
+    // The user's selection when there is one, else the whole text, as the reader reads it, with
+    // a copy of the session's voicing: the session itself is never changed. During a reading the
+    // selection is the unit being read: the user's is the one made before the reading began.
+    TextView& box = *mainView_;
+    const ReadingSession::Range selected =
+        session_.readBusy() ? session_.userSelection
+                            : ReadingSession::Range{box.selStart(), box.selLength()};
+    QString text = box.text();
+    if (selected.length > 0) text = text.mid(selected.start, selected.length);
+    saving_ =
+        new SpeechSave(std::move(text), session_.voicing(), *path, driver_.enginePath(), 0, this);
+    connect(saving_, &SpeechSave::finished, this, &velkoForm::speechSaved);
+    QString error;
+    if (!saving_->start(&error)) {
+        saving_->deleteLater();
+        saving_ = nullptr;
+        dialogs_.message(error);
+        return;
+    }
+    saveSpeechItem_->setEnabled(false);
+    saveProgress_ = dialogs_.progress(
+        QStringLiteral("Saving the speech as %1").arg(QFileInfo(*path).fileName()),
+        [this] { cancelSave(); });
+    connect(saving_, &SpeechSave::progress, this, [this](int permille) {
+        if (saveProgress_) saveProgress_->setProgress(permille);
+    });
+}
+
+void velkoForm::speechSaved(SpeechExport::Outcome outcome, const QString& error) {
+    saveProgress_.reset();
+    saveSpeechItem_->setEnabled(true);
+    // Finished is emitted from within the save: it goes on a later turn.
+    if (saving_) saving_->deleteLater();
+    saving_ = nullptr;
+    if (outcome == SpeechExport::Outcome::Failed) dialogs_.message(error);
+}
+
+void velkoForm::cancelSave() {
+    if (saving_) saving_->cancel();
+}

@@ -1,0 +1,40 @@
+#include "platform/SoundFormat.h"
+
+#include <QFileInfo>
+#include <QStringList>
+
+namespace {
+struct Extension {
+    const char* name;
+    SoundFormat format;
+};
+constexpr Extension extensions[] = {{"wav", SoundFormat::Wav},
+                                    {"flac", SoundFormat::Flac},
+                                    {"ogg", SoundFormat::OggVorbis},
+                                    {"opus", SoundFormat::Opus},
+                                    {"mp3", SoundFormat::Mp3}};
+} // namespace
+
+std::optional<SoundFormat> soundFormatFor(const QString& path) {
+    // The extension of the file's own name: a dot in a folder's name says nothing.
+    const QString name = QFileInfo(path).fileName();
+    const qsizetype dot = name.lastIndexOf(u'.');
+    if (dot < 0) return std::nullopt;
+    const QString ext = name.mid(dot + 1).toLower();
+    for (const Extension& e : extensions)
+        if (ext == QLatin1String(e.name)) return e.format;
+    return std::nullopt;
+}
+
+QString soundFilePatterns() {
+    QStringList patterns;
+    for (const Extension& e : extensions)
+        patterns.append(QStringLiteral("*.") + QLatin1String(e.name));
+    return patterns.join(u' ');
+}
+
+QString unknownFormatMessage(const QString& path) {
+    return QStringLiteral("Unknown sound format for %1: the name must end in .wav, .flac, .ogg, "
+                          ".opus or .mp3")
+        .arg(path);
+}

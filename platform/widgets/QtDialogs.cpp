@@ -1,0 +1,141 @@
+#include "platform/widgets/QtDialogs.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+const QString programName = QStringLiteral("VELKO");
+
+// A long text (a whole file) would make a plain message box taller than the screen: show it in a
+// scrollable read-only box that fits the screen instead.
+void longMessage(QWidget* parent, const QString& text) {
+    QDialog box(parent);
+    box.setWindowTitle(programName);
+    auto* layout = new QVBoxLayout(&box);
+    auto* view = new QPlainTextEdit(&box);
+    view->setReadOnly(true);
+    view->setPlainText(text);
+    layout->addWidget(view);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &box);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
+    layout->addWidget(buttons);
+    QSize size(640, 480);
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size() * 0.9);
+    box.resize(size);
+    box.exec();
+}
+} // namespace
+
+void QtDialogs::message(const QString& text) {
+    if (text.size() > 2000 || text.count(u'\n') > 30) {
+        longMessage(parent_, text);
+        return;
+    }
+    QMessageBox box(QMessageBox::NoIcon, programName, text, QMessageBox::Ok, parent_);
+    // A file's text or name is shown as it is: one that begins with a tag is not markup. It can
+    // be selected and copied.
+    box.setTextFormat(Qt::PlainText);
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    box.exec();
+}
+
+QString QtDialogs::input(const QString& prompt, const QString& title, const QString& answer) {
+    bool ok = false;
+    const QString text =
+        QInputDialog::getText(parent_, title, prompt, QLineEdit::Normal, answer, &ok);
+    return ok ? text : QString();
+}
+
+std::optional<QString> QtDialogs::openFile(const QString& filterName, const QString& pattern) {
+    QFileDialog dialog(parent_);
+    // A name that does not exist is taken too: the caller reports what opening it says.
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setOption(QFileDialog::ReadOnly, true);
+    // A filter name that already ends with its pattern in brackets is shown as it is.
+    const QString bracketed = u'(' + pattern + u')';
+    dialog.setNameFilter(filterName.endsWith(bracketed) ? filterName
+                                                        : filterName + u' ' + bracketed);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return dialog.selectedFiles().constFirst();
+}
+
+std::optional<QString> QtDialogs::saveFile(const QString& title, const QString& filterName,
+                                           const QString& patterns) {
+    QFileDialog dialog(parent_, title);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // A name typed without an extension gets the first pattern's.
+    dialog.setDefaultSuffix(patterns.section(u' ', 0, 0).section(u'.', 1));
+    dialog.setNameFilter(filterName + QStringLiteral(" (") + patterns + u')');
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return dialog.selectedFiles().constFirst();
+}
+
+namespace {
+// A modeless progress dialog. It is deleted on a later turn of the event loop, so that the
+// cancel handler may end the task (and this box) from within the dialog's own signal.
+class QtProgressBox : public ProgressBox {
+public:
+    QtProgressBox(QWidget* parent, const QString& label, std::function<void()> cancelled)
+        : dialog_(new QProgressDialog(label, QStringLiteral("Cancel"), 0, 1000, parent)) {
+        dialog_->setWindowTitle(programName);
+        dialog_->setWindowModality(Qt::NonModal);
+        dialog_->setAutoClose(false);
+        dialog_->setAutoReset(false);
+        dialog_->setMinimumDuration(0);
+        QObject::connect(dialog_, &QProgressDialog::canceled, dialog_, std::move(cancelled));
+        dialog_->setValue(0);
+        dialog_->show();
+    }
+    ~QtProgressBox() override {
+        if (!dialog_) return;
+        dialog_->hide();
+        dialog_->deleteLater();
+    }
+    void setProgress(int permille) override {
+        if (dialog_) dialog_->setValue(permille);
+    }
+
+private:
+    QPointer<QProgressDialog> dialog_;
+};
+} // namespace
+
+std::unique_ptr<ProgressBox> QtDialogs::progress(const QString& label,
+                                                 std::function<void()> cancelled) {
+    return std::make_unique<QtProgressBox>(parent_, label, std::move(cancelled));
+}
+
+void QtDialogs::setBusyPointer(bool busy) {
+    if (busy == busy_) return;
+    busy_ = busy;
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+void QtDialogs::endProgram(int code) {
+    std::fflush(nullptr);
+    // Qt hands a clipboard this program owns to the desktop's clipboard manager only while the
+    // application object is destroyed. The program ends right after, so nothing that called
+    // this (a nested event loop, a handler) ever resumes on the destroyed object.
+    if (QCoreApplication* app = QCoreApplication::instance();
+        qobject_cast<QGuiApplication*>(app) && QGuiApplication::clipboard()->ownsClipboard())
+        app->~QCoreApplication();
+    std::_Exit(code);
+}

@@ -1,0 +1,38 @@
+#include "reader/PieceCursor.h"
+
+#include "engine/Phrase.h"
+#include "reader/UnitCut.h"
+
+qsizetype PieceCursor::unitLength(const QString& text, qsizetype pos) {
+    return ::unitLength(cutUnit(text, pos), pos);
+}
+
+void PieceCursor::speakUnit(const QString& unit,
+                            const std::function<void(const SynthCommand&)>& piece) {
+    // Each piece takes the aside mode, voice and settings of the moment it is spoken in.
+    tagSpeak(voicing_.markup, unit, voicing_.voice,
+             [this, &piece](const QString& text, const QString& voice) {
+                 if (const std::optional<SynthCommand> command =
+                         phraseCommand(text, voice, voicing_.markup.asideMode, voicing_.settings))
+                     piece(*command);
+             });
+}
+
+PiecesFromTop::PiecesFromTop(QString text, Voicing voicing)
+    : text_(std::move(text)), voicing_(std::move(voicing)) {
+    cursor_.startFromTop();
+}
+
+std::optional<ExportPiece> PiecesFromTop::next() {
+    // A unit may speak nothing (spaces, a lone tag): cut on until one does or the text ends.
+    while (ready_.empty() && pos_ < text_.size()) {
+        const qsizetype len = PieceCursor::unitLength(text_, pos_);
+        const QString unit = text_.mid(pos_, len);
+        pos_ = std::min(pos_ + len, text_.size());
+        cursor_.speakUnit(unit, [this](const SynthCommand& c) { ready_.push_back({c, pos_}); });
+    }
+    if (ready_.empty()) return std::nullopt;
+    ExportPiece piece = std::move(ready_.front());
+    ready_.pop_front();
+    return piece;
+}

@@ -1,0 +1,82 @@
+#pragma once
+#include "reader/PieceCursor.h"
+
+#include <QObject>
+#include <QStringList>
+
+// The reader's stop state: a reading goes on only while it is Reading. After Stop the caret goes
+// to the top; after Paused it stays where Pause put it.
+enum class StopFlag : int { Reading = 0, Stop = 1, Paused = 9 };
+
+// Where a reading stands. A reading runs in Reading, and goes on to its end unless asked to stop
+// (Stopping) or to pause (Pausing) before its next unit; it ends in Idle (read to the end, or
+// never begun), Stopped or Paused.
+enum class ReadingState { Idle, Reading, Pausing, Stopping, Paused, Stopped };
+
+// One reading session: the voice and its label, the pitch and speed, what the markup reader
+// keeps, the options of the likeliest next piece, and where the reading stands. No widgets: the
+// window shows what it announces and asks it for what to do.
+class ReadingSession : public QObject {
+    Q_OBJECT
+public:
+    // English, pitch "50" and speed "175", as every start begins.
+    explicit ReadingSession(QObject* parent = nullptr);
+
+    // --- voice, pitch and speed ---
+    const QString& voiceCode() const { return voicing_.voice; }
+    const QString& voiceLabel() const { return voiceLabel_; }
+    const SpeechSettings& settings() const { return voicing_.settings; }
+    // The language table's row `row` (0 to 34): its label and its voice code.
+    void chooseLanguage(int row);
+    // The voice a file's name asks for (a name like story_eo.txt), when it is a row of the table
+    // other than the first; false, and nothing changed, when it asks for none.
+    bool takeVoiceFromFileName(const QString& path);
+    // A bar's value, written as the bars write it: sign-padded (" 60").
+    void setPitch(int value);
+    void setSpeed(int value);
+    // Settings given as text ("40", "200"), as velko-export is given them.
+    void setSettings(const SpeechSettings& settings);
+    // The window's title for these settings.
+    QString title() const;
+
+    // --- what the pieces are made with ---
+    // The live voicing of the reading: markup tags write its voice.
+    Voicing& voicing() { return voicing_; }
+    MarkupState& markup() { return voicing_.markup; }
+    // The options of the piece likeliest to be spoken next, for a synthesizer made ready ahead
+    // of it: after a piece, that piece's; after a change of voice, pitch or speed, those of plain
+    // text in the new settings.
+    const QStringList& likelyOptions() const { return likely_; }
+
+    // --- the reading ---
+    ReadingState state() const { return state_; }
+    // The one place where the state changes; stateChanged() follows when it did.
+    void setState(ReadingState state);
+    bool readBusy() const;
+    StopFlag stopFlag() const;
+    // A piece is about to be spoken: the command box shows it, and it is the likeliest next.
+    void announcePiece(const SynthCommand& command);
+    // During a reading the selection is the unit being read; what the user had selected when the
+    // reading began is kept here (an empty length when nothing was).
+    struct Range {
+        int start = 0;
+        int length = 0;
+    };
+    Range userSelection;
+
+signals:
+    // The voice, pitch or speed changed (not by a markup tag): the title and the synthesizer
+    // made ready follow.
+    void settingsChanged();
+    void stateChanged(ReadingState state);
+    void pieceStarted(const SynthCommand& command);
+    void likelyOptionsChanged(const QStringList& options);
+
+private:
+    void settingsMoved();
+
+    Voicing voicing_;
+    QString voiceLabel_;
+    QStringList likely_;
+    ReadingState state_ = ReadingState::Idle;
+};

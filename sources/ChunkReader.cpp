@@ -1,0 +1,149 @@
+#include "sources/ChunkReader.h"
+
+#include "sources/Cp1252.h"
+#include "sources/EsperantoLetters.h"
+
+#include <QFileInfo>
+#include <algorithm>
+
+bool ChunkFile::open(const QString& path, QString* error) {
+    file_.close();
+    file_.setFileName(path);
+    // A missing file or a directory is left to the open, which describes it.
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile() && !info.isDir()) {
+        if (error) *error = QStringLiteral("not a regular file");
+        return false;
+    }
+    if (file_.open(QIODevice::ReadOnly)) return true;
+    if (error) *error = file_.errorString();
+    return false;
+}
+
+namespace {
+// How many bytes at the end of `bytes` begin a UTF-8 sequence that they do not complete.
+qsizetype incompleteUtf8Tail(QByteArrayView bytes) {
+    const qsizetype n = bytes.size();
+    for (qsizetype back = 1; back <= std::min<qsizetype>(3, n); ++back) {
+        const uchar b = uchar(bytes[n - back]);
+        if ((b & 0xC0) == 0x80) continue; // a continuation byte: look further back
+        const qsizetype length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+        return length > back ? back : 0;
+    }
+    return 0;
+}
+} // namespace
+
+ChunkFile::Chunk ChunkFile::readChunk(qint64 limit) {
+    Chunk chunk;
+    if (!file_.isOpen()) return chunk;
+    // No CR up to chunkCrAfter can end the chunk, so that much is read at once; after it the
+    // blocks start small, since a line end usually follows soon, and grow for long lines.
+    qint64 want = std::min(limit, chunkCrAfter + 1);
+    qint64 block = 4096;
+    const qint64 largestBlock = qint64(1) << 20;
+    while (want > 0) {
+        const qsizetype start = chunk.bytes.size();
+        chunk.bytes.resize(start + want);
+        const qint64 got = file_.read(chunk.bytes.data() + start, want);
+        if (got < 0) {
+            chunk.bytes.truncate(start);
+            chunk.failed = true;
+            return chunk;
+        }
+        chunk.bytes.truncate(start + got);
+        const qsizetype cr =
+            chunk.bytes.indexOf('\r', std::max<qsizetype>(start, chunkCrAfter + 1));
+        if (cr >= 0) {
+            // Give back what was read past the CR, so the next chunk starts right after it.
+            const qint64 past = chunk.bytes.size() - (cr + 1);
+            chunk.bytes.truncate(cr + 1);
+            chunk.endsAtLine = true;
+            if (past > 0 && !file_.seek(file_.pos() - past)) chunk.failed = true;
+            return chunk;
+        }
+        limit -= got;
+        if (got < want) break; // the file ends before the bytes allowed
+        want = std::min(limit, block);
+        block = std::min(block * 2, largestBlock);
+    }
+    // A chunk cut by the limit while more of the file follows ends after its last LF, or else
+    // its last space, so that no word is split between two chunks. Without either it keeps the
+    // limit, but never splits a UTF-8 sequence (a letter, a byte-order mark): the bytes that
+    // begin one are left to the next chunk.
+    if (limit == 0 && !file_.atEnd()) {
+        chunk.cutByLimit = true;
+        const qsizetype n = chunk.bytes.size();
+        qsizetype end = chunk.bytes.lastIndexOf('\n') + 1;
+        if (end == 0) end = chunk.bytes.lastIndexOf(' ') + 1;
+        if (end == 0) end = n - incompleteUtf8Tail(chunk.bytes);
+        if (end > 0 && end < n) {
+            chunk.bytes.truncate(end);
+            if (!file_.seek(file_.pos() - (n - end))) chunk.failed = true;
+        }
+    }
+    return chunk;
+}
+
+QString decodeChunk(QByteArrayView bytes) {
+    const qsizetype n = bytes.size();
+    const bool utf8 = bytes.isValidUtf8();
+    // Neither decoding makes more UTF-16 units than there are bytes.
+    QString text(n, Qt::Uninitialized);
+    QChar* out = text.data();
+    const auto at = [&](qsizetype i) { return uchar(bytes[i]); };
+    // One pass: a letter's bytes and a byte-order mark's bytes never overlap, so taking each
+    // where it starts gives the same text as rewriting letters first and marks afterwards.
+    for (qsizetype i = 0; i < n;) {
+        const uchar b = at(i);
+        if ((b == 0xC4 || b == 0xC5) && i + 1 < n) {
+            if (const char base = xSystemBase(b, at(i + 1))) {
+                *out++ = QLatin1Char(base);
+                *out++ = u'x';
+                i += 2;
+                continue;
+            }
+        }
+        if (b == 0xEF && i + 2 < n && at(i + 1) == 0xBB && at(i + 2) == 0xBF) {
+            for (int k = 0; k < 3; ++k)
+                *out++ = u' ';
+            i += 3;
+            continue;
+        }
+        if (utf8 && b >= 0x80) {
+            // A valid sequence: its lead byte tells its length, each further byte 6 bits.
+            const int length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+            char32_t code = b & (0x7F >> length);
+            for (int k = 1; k < length; ++k)
+                code = (code << 6) | (at(i + k) & 0x3F);
+            if (QChar::requiresSurrogates(code)) {
+                *out++ = QChar(QChar::highSurrogate(code));
+                *out++ = QChar(QChar::lowSurrogate(code));
+            } else {
+                *out++ = QChar(char16_t(code));
+            }
+            i += length;
+            continue;
+        }
+        *out++ = b == 0 ? QChar(u' ') : cp1252Char(b);
+        ++i;
+    }
+    text.truncate(out - text.constData());
+    return text;
+}
+
+QString voiceCodeFromName(const QString& name) {
+    const qsizetype bar = name.lastIndexOf(u'_');
+    if (bar < 1) return QString();
+    const qsizetype after = name.size() - bar - 1;
+    // Fewer than four characters after the underscore leave no extension to drop.
+    if (after < 4) return QString();
+    return name.mid(bar + 1, after - 4);
+}
+
+int voiceRowForCode(std::span<const QString> codes, const QString& code) {
+    int found = -1;
+    for (std::size_t i = 1; i < codes.size() && !codes[i].isEmpty(); ++i)
+        if (codes[i] == code) found = int(i);
+    return found;
+}

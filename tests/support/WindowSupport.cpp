@@ -1,0 +1,35 @@
+#include "WindowSupport.h"
+
+#include <QApplication>
+#include <QTest>
+
+void FormTest::SetUp() {
+    fake::reset();
+    restart({fake::path()});
+}
+
+void FormTest::restart(const QStringList& engineLocations) {
+    ui.reset();
+    form.reset();
+    synth = std::make_unique<SynthDriver>(dialogs);
+    form = std::make_unique<velkoForm>(*synth, dialogs);
+    ui = std::make_unique<FormDriver>(*form);
+    StartupConfig config;
+    config.engineLocations = engineLocations;
+    config.lockPath = lockPath();
+    ASSERT_TRUE(form->Form_Load(config));
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+}
+
+QString FormTest::lockPath() const {
+    return tmp.filePath(QStringLiteral("velko.lock"));
+}
+
+void FormTest::TearDown() {
+    fake::hold(false);
+    ui.reset();
+    form.reset();
+    synth.reset();
+}
