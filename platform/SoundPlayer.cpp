@@ -28,9 +28,14 @@ struct Segment {
     qint64 written = 0; // frames handed to the server
     qint64 heard = 0;   // frames played by the sound card, as far as known
     bool uncorked = false;
-    bool timed = false;          // the server has told its timing since the stream was uncorked
-    bool timing = false;         // and has been asked to tell it (again)
+    // Requests for the server's timing: sent, answered, and the first whose answer is trusted
+    // (none before the stream was uncorked, or after it ran dry, know where the sound is).
+    int asked = 0;
+    int answered = 0;
+    int trusted = 0;
     std::deque<SoundMark> marks; // frames counted from the segment's start
+
+    bool timed() const { return trusted > 0 && answered >= trusted; }
 };
 
 class LoopLock {
@@ -87,6 +92,8 @@ struct SoundPlayer::Pulse {
     // ends every segment: the caller touches none afterwards.
     void start(Segment& seg);
     void feed(Segment& seg);
+    // Asks the server for its timing; with `distrust`, no answer to an earlier question is used.
+    void askTiming(Segment& seg, bool distrust);
     qint64 heard(Segment& seg);
     void keepSpare(int rate, int channels);
     void openSpare();
@@ -180,8 +187,8 @@ pa_stream* SoundPlayer::Pulse::open(int rate, int channels, QString* why) {
     attr.minreq = uint32_t(pa_usec_to_bytes(pa_usec_t(options.sinkMs) * 1000, &spec));
     attr.fragsize = uint32_t(-1);
     // Started corked, so that an idle stream neither plays silence nor keeps the sound card busy.
-    const auto flags = pa_stream_flags_t(PA_STREAM_START_CORKED | PA_STREAM_INTERPOLATE_TIMING |
-                                         PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_EARLY_REQUESTS);
+    const auto flags = pa_stream_flags_t(PA_STREAM_START_CORKED | PA_STREAM_AUTO_TIMING_UPDATE |
+                                         PA_STREAM_EARLY_REQUESTS);
     if (pa_stream_connect_playback(stream, nullptr, &attr, flags, nullptr, nullptr) < 0) {
         *why = QString::fromUtf8(pa_strerror(pa_context_errno(context)));
         drop(stream);
@@ -228,34 +235,41 @@ void SoundPlayer::Pulse::feed(Segment& seg) {
     }
     if (!seg.uncorked && seg.written > 0) {
         forget(pa_stream_cork(seg.stream, 0, nullptr, nullptr));
-        // Timing from before this point knows nothing of the sound: it is not used.
-        forget(pa_stream_update_timing_info(seg.stream, &Pulse::onTimed, this));
         seg.uncorked = true;
-        seg.timing = true;
+        askTiming(seg, true);
     }
 }
 
+void SoundPlayer::Pulse::askTiming(Segment& seg, bool distrust) {
+    if (distrust)
+        seg.trusted = seg.asked + 1;
+    else if (seg.answered < seg.asked)
+        return; // one question at a time is enough
+    forget(pa_stream_update_timing_info(seg.stream, &Pulse::onTimed, this));
+    ++seg.asked;
+}
+
 qint64 SoundPlayer::Pulse::heard(Segment& seg) {
-    if (!seg.timed) return seg.heard;
+    if (!seg.timed()) return seg.heard;
     const pa_timing_info* info = pa_stream_get_timing_info(seg.stream);
     if (!info || info->read_index_corrupt) return seg.heard;
-    // The frame playing when the server looked: what the sink has taken, less what it still
-    // holds. While the stream runs, the clock carries it on. Once the sink has taken all that was
-    // written, the rest plays out within what it holds, so the clock carries it on as well (at
-    // worst late, never early); before the stream has started it stays.
+    // Where the sound card is, from the server's last word rather than from pa_stream_get_time(),
+    // whose smoothed time runs ahead of the sound as a stream starts and stops short of its end
+    // once the stream has run dry. The frame playing when the server looked is what the sink had
+    // taken, less what it still held ahead of the card; while the stream runs, the clock carries
+    // it on. Once the sink has taken all that was written, the rest plays out within what it
+    // holds, so the clock carries it on as well (at worst late, never early); before the stream
+    // has started it stays.
     const double taken = double(info->read_index) / double(sizeof(qint16) * size_t(seg.channels));
     double frames = taken - double(info->sink_usec) * seg.rate / 1e6;
     timeval now;
     pa_gettimeofday(&now);
     const bool allTaken = taken >= double(seg.written);
-    const bool old = pa_timeval_diff(&now, &info->timestamp) > pa_usec_t(staleTimingMs) * 1000;
+    const bool stale = pa_timeval_diff(&now, &info->timestamp) > pa_usec_t(staleTimingMs) * 1000;
     if ((info->playing || allTaken) && pa_timeval_cmp(&now, &info->timestamp) > 0)
         frames += double(pa_timeval_diff(&now, &info->timestamp)) * seg.rate / 1e6;
     // A stream that has not started yet, or timing that is old, is asked again.
-    if (!seg.timing && (old || !(info->playing || allTaken))) {
-        forget(pa_stream_update_timing_info(seg.stream, &Pulse::onTimed, this));
-        seg.timing = true;
-    }
+    if (stale || !(info->playing || allTaken)) askTiming(seg, false);
     seg.heard = std::max(seg.heard, std::min(qint64(std::floor(frames)), seg.written));
     return seg.heard;
 }
@@ -369,15 +383,18 @@ void SoundPlayer::Pulse::onWritable(pa_stream* stream, size_t, void* self) {
 void SoundPlayer::Pulse::onUnderflow(pa_stream* stream, void* self) {
     auto* pulse = static_cast<Pulse*>(self);
     if (pulse->segments.empty()) return;
-    const Segment& seg = pulse->segments.front();
-    if (seg.stream == stream && seg.written < seg.queued) ++pulse->starved;
+    Segment& seg = pulse->segments.front();
+    if (seg.stream != stream || seg.written == seg.queued) return;
+    // The sound broke while there was more: the clock ran on meanwhile, and is not trusted again
+    // until the server tells where it is.
+    ++pulse->starved;
+    pulse->askTiming(seg, true);
 }
 
-void SoundPlayer::Pulse::onTimed(pa_stream* stream, int success, void* self) {
+void SoundPlayer::Pulse::onTimed(pa_stream* stream, int, void* self) {
     auto* pulse = static_cast<Pulse*>(self);
-    if (pulse->segments.empty() || pulse->segments.front().stream != stream) return;
-    pulse->segments.front().timing = false;
-    if (success) pulse->segments.front().timed = true;
+    if (!pulse->segments.empty() && pulse->segments.front().stream == stream)
+        ++pulse->segments.front().answered;
 }
 
 void SoundPlayer::Pulse::onDrained(pa_stream* stream, int, void* self) {
@@ -568,7 +585,7 @@ void SoundPlayer::schedule() {
         if (!pulse_->segments.empty()) {
             Segment& seg = pulse_->segments.front();
             ms = unknownPollMs;
-            if (seg.timed) {
+            if (seg.timed()) {
                 // Wake when the next mark, or the end, should have been played.
                 const qint64 heard = pulse_->heard(seg);
                 const qint64 target = seg.marks.empty() ? seg.queued : seg.marks.front().frame + 1;

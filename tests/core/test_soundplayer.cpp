@@ -82,18 +82,27 @@ protected:
         player->prepare(rate, 1);
     }
 
-    // The loud stretch the sink played after `fromNs` as the player got it: the block was queued
-    // at `fromNs` and has drained. Waits until the recorder has the whole of it.
+    // Waits until the sink has played nothing for 100 ms, so that what it plays next is a
+    // test's own.
+    static bool quiet() {
+        return serveEventsUntil([] {
+            const long long now = monotonicNs();
+            return monitor_->lastSoundBefore(now - 100 * msNs, now) < 0;
+        });
+    }
+
+    // The loud stretch the sink played after `fromNs` (when a block that has drained since was
+    // queued, the sink having been quiet before) and what followed, `frames` and 50 ms more once
+    // the recorder has them. The recorder's time of a sample may be a block later than the sink
+    // made it: the search begins 50 ms early.
     std::vector<int16_t> recordedFrom(long long fromNs, size_t frames) {
         std::vector<int16_t> got;
+        const auto loud = [](int16_t s) { return std::abs(s) > SoundMonitor::defaultThreshold; };
         serveEventsUntil(
             [&] {
-                got = monitor_->samplesBetween(fromNs, monotonicNs());
-                const auto first = std::find_if(got.begin(), got.end(),
-                                                [](int16_t s) { return std::abs(s) > 300; });
-                if (size_t(got.end() - first) < frames + rate / 20) return false;
-                got.erase(got.begin(), first);
-                return true;
+                got = monitor_->samplesBetween(fromNs - 50 * msNs, monotonicNs());
+                got.erase(got.begin(), std::find_if(got.begin(), got.end(), loud));
+                return got.size() >= frames + rate / 20;
             },
             5000);
         return got;
@@ -161,6 +170,7 @@ TEST_P(Seamless, TwoPiecesSoundAsTheirConcatenation) {
     const std::vector<qint16> first = noise(rate * 3 / 10, 1);
     const std::vector<qint16> second = noise(rate * 3 / 10, 2);
     const SoundMark early{rate / 10, 1};
+    ASSERT_TRUE(quiet());
     const long long start = monotonicNs();
     player->enqueue(rate, 1, first, {&early, 1});
     if (GetParam()) {
@@ -172,11 +182,16 @@ TEST_P(Seamless, TwoPiecesSoundAsTheirConcatenation) {
     std::vector<qint16> both = first;
     both.insert(both.end(), second.begin(), second.end());
     const std::vector<int16_t> got = recordedFrom(start, both.size());
-    ASSERT_GE(got.size(), both.size());
+    ASSERT_GE(got.size(), both.size()) << "the pieces were not recorded";
     const auto [played, queued] =
         std::mismatch(got.begin(), got.begin() + qsizetype(both.size()), both.begin());
-    EXPECT_EQ(played - got.begin(), qsizetype(both.size()))
-        << "the recording differs from the pieces at frame " << (played - got.begin());
+    const auto at = played - got.begin();
+    EXPECT_EQ(at, qsizetype(both.size()))
+        << "the recording differs from the pieces at frame " << at << ": " << *played << " played, "
+        << *queued << " queued; "
+        << std::search(got.begin(), got.end(), both.begin() + at, both.begin() + at + 8) -
+               got.begin()
+        << " is where that frame was played";
     // And nothing follows.
     EXPECT_TRUE(std::all_of(got.begin() + qsizetype(both.size()), got.end(),
                             [](int16_t s) { return s == 0; }));
