@@ -14,7 +14,7 @@ constexpr int unknownPollMs = 5;
 // The longest wait between two looks while sound plays, so that a late estimate is caught up.
 constexpr int longestPollMs = 50;
 // Timing older than this is asked for again, though the clock carries it on well.
-constexpr int staleTimingMs = 100;
+constexpr int staleTimingMs = 50;
 
 // One run of continuous sound, on a stream of its own whose positions start at 0: the blocks
 // queued while it plays join it, so that the server plays them without a seam.
@@ -33,6 +33,7 @@ struct Segment {
     int asked = 0;
     int answered = 0;
     int trusted = 0;
+    pa_usec_t answeredAt = 0;    // on the monotonic clock
     std::deque<SoundMark> marks; // frames counted from the segment's start
 
     bool timed() const { return trusted > 0 && answered >= trusted; }
@@ -187,8 +188,8 @@ pa_stream* SoundPlayer::Pulse::open(int rate, int channels, QString* why) {
     attr.minreq = uint32_t(pa_usec_to_bytes(pa_usec_t(options.sinkMs) * 1000, &spec));
     attr.fragsize = uint32_t(-1);
     // Started corked, so that an idle stream neither plays silence nor keeps the sound card busy.
-    const auto flags = pa_stream_flags_t(PA_STREAM_START_CORKED | PA_STREAM_AUTO_TIMING_UPDATE |
-                                         PA_STREAM_EARLY_REQUESTS);
+    // The player asks for the server's timing itself, so that it knows when each answer came.
+    const auto flags = pa_stream_flags_t(PA_STREAM_START_CORKED | PA_STREAM_EARLY_REQUESTS);
     if (pa_stream_connect_playback(stream, nullptr, &attr, flags, nullptr, nullptr) < 0) {
         *why = QString::fromUtf8(pa_strerror(pa_context_errno(context)));
         drop(stream);
@@ -253,23 +254,22 @@ qint64 SoundPlayer::Pulse::heard(Segment& seg) {
     if (!seg.timed()) return seg.heard;
     const pa_timing_info* info = pa_stream_get_timing_info(seg.stream);
     if (!info || info->read_index_corrupt) return seg.heard;
-    // Where the sound card is, from the server's last word rather than from pa_stream_get_time(),
-    // whose smoothed time runs ahead of the sound as a stream starts and stops short of its end
-    // once the stream has run dry. The frame playing when the server looked is what the sink had
-    // taken, less what it still held ahead of the card; while the stream runs, the clock carries
-    // it on. Once the sink has taken all that was written, the rest plays out within what it
-    // holds, so the clock carries it on as well (at worst late, never early); before the stream
-    // has started it stays.
+    // Where the sound card is, from the server's last answer rather than from
+    // pa_stream_get_time(), whose smoothed time runs ahead of the sound as a stream starts and
+    // stops short of its end once the stream has run dry. The frame playing when the server
+    // answered is what the sink had taken, less what it still held ahead of the card; while the
+    // stream runs, the clock carries it on from the answer's arrival (the server's own time stamp
+    // is on the wall clock, which may be set meanwhile). Once the sink has taken all that was
+    // written, the rest plays out within what it holds, so the clock carries it on as well (at
+    // worst late, never early); before the stream has started it stays.
     const double taken = double(info->read_index) / double(sizeof(qint16) * size_t(seg.channels));
     double frames = taken - double(info->sink_usec) * seg.rate / 1e6;
-    timeval now;
-    pa_gettimeofday(&now);
+    const pa_usec_t age = pa_rtclock_now() - seg.answeredAt;
     const bool allTaken = taken >= double(seg.written);
-    const bool stale = pa_timeval_diff(&now, &info->timestamp) > pa_usec_t(staleTimingMs) * 1000;
-    if ((info->playing || allTaken) && pa_timeval_cmp(&now, &info->timestamp) > 0)
-        frames += double(pa_timeval_diff(&now, &info->timestamp)) * seg.rate / 1e6;
+    if (info->playing || allTaken) frames += double(age) * seg.rate / 1e6;
     // A stream that has not started yet, or timing that is old, is asked again.
-    if (stale || !(info->playing || allTaken)) askTiming(seg, false);
+    if (age > pa_usec_t(staleTimingMs) * 1000 || !(info->playing || allTaken))
+        askTiming(seg, false);
     seg.heard = std::max(seg.heard, std::min(qint64(std::floor(frames)), seg.written));
     return seg.heard;
 }
@@ -393,8 +393,9 @@ void SoundPlayer::Pulse::onUnderflow(pa_stream* stream, void* self) {
 
 void SoundPlayer::Pulse::onTimed(pa_stream* stream, int, void* self) {
     auto* pulse = static_cast<Pulse*>(self);
-    if (!pulse->segments.empty() && pulse->segments.front().stream == stream)
-        ++pulse->segments.front().answered;
+    if (pulse->segments.empty() || pulse->segments.front().stream != stream) return;
+    ++pulse->segments.front().answered;
+    pulse->segments.front().answeredAt = pa_rtclock_now();
 }
 
 void SoundPlayer::Pulse::onDrained(pa_stream* stream, int, void* self) {
