@@ -177,7 +177,7 @@ pa_stream* SoundPlayer::Pulse::open(int rate, int channels, QString* why) {
     // The sink mixes `sinkMs` ahead of the sound card (the server's early-request mode sets its
     // latency to the request size): that is what still sounds after stop() where the sink cannot
     // take back what it mixed, and how long new sound may wait for its turn. The server's queue
-    // holds up to `queueMs` more, so that this thread may be held up that long before the sound
+    // holds up to `queueMs` more, so that this program may be held up that long before the sound
     // breaks; stop() throws that queue away, and the marks follow the sound card, so its length
     // costs nothing. Playback starts with the first frame written: a block is always written as
     // far as there is room, and a longer start would only hold back a short block.
@@ -246,7 +246,9 @@ void SoundPlayer::Pulse::askTiming(Segment& seg, bool distrust) {
         seg.trusted = seg.asked + 1;
     else if (seg.answered < seg.asked)
         return; // one question at a time is enough
-    forget(pa_stream_update_timing_info(seg.stream, &Pulse::onTimed, this));
+    pa_operation* op = pa_stream_update_timing_info(seg.stream, &Pulse::onTimed, this);
+    if (!op) return; // asked again at the next look
+    pa_operation_unref(op);
     ++seg.asked;
 }
 

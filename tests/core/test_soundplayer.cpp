@@ -169,32 +169,40 @@ class Seamless : public SoundPlayerTest, public ::testing::WithParamInterface<bo
 TEST_P(Seamless, TwoPiecesSoundAsTheirConcatenation) {
     const std::vector<qint16> first = noise(rate * 3 / 10, 1);
     const std::vector<qint16> second = noise(rate * 3 / 10, 2);
-    const SoundMark early{rate / 10, 1};
-    ASSERT_TRUE(quiet());
-    const long long start = monotonicNs();
-    player->enqueue(rate, 1, first, {&early, 1});
-    if (GetParam()) {
-        ASSERT_TRUE(told->waitFor(1));
-    }
-    player->enqueue(rate, 1, second);
-    ASSERT_TRUE(told->waitFor(drainedEvent));
-
     std::vector<qint16> both = first;
     both.insert(both.end(), second.begin(), second.end());
-    const std::vector<int16_t> got = recordedFrom(start, both.size());
-    ASSERT_GE(got.size(), both.size()) << "the pieces were not recorded";
-    const auto [played, queued] =
-        std::mismatch(got.begin(), got.begin() + qsizetype(both.size()), both.begin());
-    const auto at = played - got.begin();
-    EXPECT_EQ(at, qsizetype(both.size()))
-        << "the recording differs from the pieces at frame " << at << ": " << *played << " played, "
-        << *queued << " queued; "
-        << std::search(got.begin(), got.end(), both.begin() + at, both.begin() + at + 8) -
-               got.begin()
-        << " is where that frame was played";
-    // And nothing follows.
-    EXPECT_TRUE(std::all_of(got.begin() + qsizetype(both.size()), got.end(),
-                            [](int16_t s) { return s == 0; }));
+    const SoundMark early{rate / 10, 1};
+    // A machine loaded enough may hold the server up until it runs dry, which it says: that
+    // break is not a seam, and the pieces are played again.
+    for (int attempt = 1;; ++attempt) {
+        const qint64 dryBefore = player->starvedCount();
+        ASSERT_TRUE(quiet());
+        const long long start = monotonicNs();
+        player->enqueue(rate, 1, first, {&early, 1});
+        if (GetParam()) {
+            ASSERT_TRUE(told->waitFor(1, attempt));
+        }
+        player->enqueue(rate, 1, second);
+        ASSERT_TRUE(told->waitFor(drainedEvent, attempt));
+
+        const std::vector<int16_t> got = recordedFrom(start, both.size());
+        ASSERT_GE(got.size(), both.size()) << "the pieces were not recorded";
+        const auto [played, queued] =
+            std::mismatch(got.begin(), got.begin() + qsizetype(both.size()), both.begin());
+        const auto at = played - got.begin();
+        const bool dry = player->starvedCount() > dryBefore;
+        if (at < qsizetype(both.size()) && dry && attempt < 3) continue;
+        EXPECT_EQ(at, qsizetype(both.size()))
+            << "the recording differs from the pieces at frame " << at << ": " << *played
+            << " played, " << *queued << " queued; "
+            << std::search(got.begin(), got.end(), both.begin() + at, both.begin() + at + 8) -
+                   got.begin()
+            << " is where that frame was played" << (dry ? "; the server ran dry" : "");
+        // And nothing follows.
+        EXPECT_TRUE(std::all_of(got.begin() + qsizetype(both.size()), got.end(),
+                                [](int16_t s) { return s == 0; }));
+        break;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(SoundPlayerTest, Seamless, ::testing::Values(false, true),
