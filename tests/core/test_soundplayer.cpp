@@ -260,9 +260,10 @@ TEST_F(SoundPlayerTest, AKilledProgramsSoundEndsWithItsConnection) {
     ASSERT_TRUE(
         serveEventsUntil([&] { return child.readAllStandardOutput().contains("heard"); }, 20000))
         << child.readAllStandardError().toStdString();
-    const long long killedAt = monotonicNs();
     child.kill();
     ASSERT_TRUE(child.waitForFinished());
+    // Its connection is closed once it is gone (a large process takes a while to be torn down).
+    const long long killedAt = monotonicNs();
 
     const SoundMark next{rate * 3 / 10, 9};
     player->enqueue(rate, 1, clicks(rate * 4 / 10, {next.frame}), {&next, 1});
@@ -270,7 +271,7 @@ TEST_F(SoundPlayerTest, AKilledProgramsSoundEndsWithItsConnection) {
     const long long last = monitor_->lastSoundBefore(killedAt - 100 * msNs, killedAt + 250 * msNs);
     ASSERT_GE(last, 0);
     EXPECT_LE(last - killedAt, 30 * msNs)
-        << "sound went on " << (last - killedAt) / msNs << " ms after the program was killed";
+        << "sound went on " << (last - killedAt) / msNs << " ms after the program was gone";
 }
 
 TEST_F(SoundPlayerTest, ABlockOfAnotherFormatFollowsOnAStreamOfItsOwn) {
