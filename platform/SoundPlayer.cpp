@@ -386,7 +386,12 @@ void SoundPlayer::Pulse::onUnderflow(pa_stream* stream, void* self) {
     auto* pulse = static_cast<Pulse*>(self);
     if (pulse->segments.empty()) return;
     Segment& seg = pulse->segments.front();
-    if (seg.stream != stream || seg.written == seg.queued) return;
+    if (seg.stream != stream) return;
+    // Where the sink ran dry: before the end of what the server had been given, when the server
+    // itself was held up; before the end of what was queued, when this program was.
+    const int64_t at = pa_stream_get_underflow_index(stream);
+    const auto given = int64_t(seg.written) * int64_t(sizeof(qint16)) * seg.channels;
+    if (seg.written == seg.queued && (at < 0 || at >= given)) return;
     // The sound broke while there was more: the clock ran on meanwhile, and is not trusted again
     // until the server tells where it is.
     ++pulse->starved;

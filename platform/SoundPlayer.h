@@ -65,8 +65,9 @@ public:
     bool isConnected() const;
     // Why the last failure happened.
     QString errorString() const { return error_; }
-    // How often the server ran out of sound while the player still held some: the buffer was too
-    // short for this machine. (Running out because nothing more was queued does not count.)
+    // How often the sound broke because the server ran dry before the end of what was queued:
+    // this program or the server was held up longer than the buffer lasts. (Running out because
+    // nothing more was queued does not count.)
     qint64 starvedCount() const;
     SoundStreamFigures streamFigures() const;
 
