@@ -16,7 +16,7 @@ runs=${BENCH_RUNS:-3}
 build=build-bench
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DVELKO_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target bench_wait bench_reader bench_files bench_startup \
-    bench_speech bench_latency bench_export
+    bench_speech bench_latency bench_export bench_player
 bin=$build/bench
 logs=$build/bench-logs
 only=${BENCH_ONLY:-}
@@ -87,6 +87,7 @@ run startup "$bin/bench_startup" $((runs * 5))
 run speech "$bin/bench_speech" "$runs"
 run latency "$bin/bench_latency" "$runs"
 run export "$bin/bench_export" "$runs"
+run player "$bin/bench_player" $((runs * 3))
 
 # Every "@ key value" line of every log; a key printed twice is an error, as it would be ambiguous.
 declare -A F=()
@@ -180,6 +181,11 @@ table=$logs/table.md
     done
     echo "| 6 | Save speech: where the time goes | WAV takes $(fmt export_wav_over_espeak_w 2) times espeak-ng -w | one synthesizer process started $(fmt export_start_ms 1) ms, with its voice loaded $(fmt export_start_voice_ms 1) ms, once per piece; one synthesizer at a time $(fmt export_wav_jobs1_s 2) s | | |"
     echo "| 6 | Save speech: peak memory above a one-sentence save | $(mb export_peak_above_tiny_kb) | one sentence $(mb export_tiny_peak_kb), the largest save $(mb export_peak_kb) | <= 50 MB | $(met "$(v export_peak_above_tiny_kb) <= 51200") |"
+    echo "| 7 | Playing through the sound server (SoundPlayer, null sink): queued to first sound at the sink | $(fmt player_first_sound_ms 1) ms, p95 $(fmt player_first_sound_p95_ms 1) ms | the sink held $(fmt player_sink_ms 1) ms ahead | <= 10 ms | $(met "$(v player_first_sound_ms) <= 10") |"
+    echo "| 7 | Playing: a mark told after its sound left the sink | $(fmt player_mark_lag_ms 1) ms, p95 $(fmt player_mark_lag_p95_ms 1) ms | least $(fmt player_mark_lag_min_ms 1) ms (the recorder is $(fmt player_monitor_delivery_ms 1) ms late) | | |"
+    echo "| 7 | Playing: sound at the sink after stop() | $(fmt player_after_stop_ms 1) ms, at most $(fmt player_after_stop_max_ms 1) ms | | <= 30 ms | $(met "$(v player_after_stop_max_ms) <= 30") |"
+    echo "| 7 | Playing: extra silence between two pieces | $(fmt player_gap_ms 1) ms, at most $(fmt player_gap_max_ms 1) ms | | 0 | $(met "$(v player_gap_max_ms) == 0") |"
+    echo "| 7 | Playing: breaks in long tones, by the server's queue | 20 ms: $(fmt player_queue_20ms_starved 0), 50 ms: $(fmt player_queue_50ms_starved 0), 100 ms: $(fmt player_queue_100ms_starved 0), 200 ms: $(fmt player_queue_200ms_starved 0) | the player's queue $(fmt player_queue_ms 0) ms, its sink stretch $(fmt player_request_ms 0) ms; in the rounds above $(fmt player_starved 0) | | |"
     echo
     echo "Each program's medians: $runs rounds (the 10 KB text $((runs * 7)) readings; offscreen start-up" \
         "$((runs * 5)) starts of each; real speech and latency $runs rounds). $(nproc) cores; load average" \

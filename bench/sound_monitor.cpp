@@ -96,20 +96,25 @@ long long SoundMonitor::indexAt(long long ns) const {
     return std::clamp(index, 0LL, last);
 }
 
-long long SoundMonitor::firstSoundAfter(long long fromNs, int threshold) const {
-    std::lock_guard lock(mutex_);
-    const long long end = static_cast<long long>(samples_.size());
-    for (long long i = indexAt(fromNs); i < end; ++i)
-        if (std::abs(int(samples_[size_t(i)])) > threshold) return timeOf(i);
-    return -1;
-}
-
-long long SoundMonitor::lastSoundBefore(long long fromNs, long long toNs, int threshold) const {
+long long SoundMonitor::loudAt(long long fromNs, long long toNs, bool last, bool out,
+                               int threshold) const {
     std::lock_guard lock(mutex_);
     const long long from = indexAt(fromNs);
-    for (long long i = indexAt(toNs) - 1; i >= from; --i)
-        if (std::abs(int(samples_[size_t(i)])) > threshold) return timeOf(i);
-    return -1;
+    const long long to = toNs < 0 ? static_cast<long long>(samples_.size()) : indexAt(toNs);
+    const auto loud = [&](long long i) { return std::abs(int(samples_[size_t(i)])) > threshold; };
+    long long i = last ? to - 1 : from;
+    while (i >= from && i < to && !loud(i))
+        i += last ? -1 : 1;
+    if (i < from || i >= to) return -1;
+    return out ? outAt(i) : timeOf(i);
+}
+
+long long SoundMonitor::outAt(long long index) const {
+    const auto b = std::upper_bound(blocks_.begin(), blocks_.end(), index,
+                                    [](long long v, const Block& blk) { return v < blk.endIndex; });
+    if (b == blocks_.end()) return -1;
+    const long long start = b == blocks_.begin() ? 0 : std::prev(b)->endIndex;
+    return b->arrivalNs + (index - start) * 1'000'000'000LL / rate;
 }
 
 bool SoundMonitor::waitForSoundThenQuiet(long long fromNs, int quietMs, int timeoutMs) const {
@@ -153,4 +158,10 @@ double SoundMonitor::deliveryMs() const {
     if (lags.empty()) return 0;
     std::nth_element(lags.begin(), lags.begin() + long(lags.size() / 2), lags.end());
     return lags[lags.size() / 2];
+}
+
+std::vector<int16_t> SoundMonitor::samplesBetween(long long fromNs, long long toNs) const {
+    std::lock_guard lock(mutex_);
+    const auto from = samples_.begin() + indexAt(fromNs);
+    return std::vector<int16_t>(from, std::max(from, samples_.begin() + indexAt(toNs)));
 }

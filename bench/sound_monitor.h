@@ -32,11 +32,15 @@ public:
 
     // The monotonic time (ns) of the first sample louder than `threshold` made at or after
     // `fromNs`; -1 when there is none yet.
-    long long firstSoundAfter(long long fromNs, int threshold = defaultThreshold) const;
+    long long firstSoundAfter(long long fromNs, int threshold = defaultThreshold) const {
+        return loudAt(fromNs, -1, false, false, threshold);
+    }
     // The monotonic time (ns) of the last sample louder than `threshold` made before `toNs` and
     // at or after `fromNs`; -1 when there is none.
     long long lastSoundBefore(long long fromNs, long long toNs,
-                              int threshold = defaultThreshold) const;
+                              int threshold = defaultThreshold) const {
+        return loudAt(fromNs, toNs, true, false, threshold);
+    }
     // Waits until the recording holds sound after `fromNs` that has been followed by `quietMs` of
     // silence, so that a whole reading that began after `fromNs` is in. False after `timeoutMs`.
     bool waitForSoundThenQuiet(long long fromNs, int quietMs, int timeoutMs) const;
@@ -46,6 +50,21 @@ public:
                                  int threshold = defaultThreshold) const;
     // How long the recorder got its blocks after the server made their last sample: median, ms.
     double deliveryMs() const;
+    // The samples made in [fromNs, toNs).
+    std::vector<int16_t> samplesBetween(long long fromNs, long long toNs) const;
+    // As firstSoundAfter() and lastSoundBefore(), but the moment the sink let the sample out. A
+    // sink that mixes a stretch ahead hands it to the recorder at once, and the stretch's first
+    // sample is the one playing then, the others following at the sample rate: the times above
+    // put a block's last sample at its arrival, and so its first one a block too early. These put
+    // the first sample of the block that brought it at that block's arrival: late by the
+    // recorder's delivery (deliveryMs()), and by more when the recorder was held up.
+    long long firstSoundOut(long long fromNs, int threshold = defaultThreshold) const {
+        return loudAt(fromNs, -1, false, true, threshold);
+    }
+    long long lastSoundOut(long long fromNs, long long toNs,
+                           int threshold = defaultThreshold) const {
+        return loudAt(fromNs, toNs, true, true, threshold);
+    }
 
     static constexpr int defaultThreshold = 300; // about 1 % of full scale
 
@@ -61,6 +80,12 @@ private:
         return originNs(index) + index * 1'000'000'000LL / rate;
     }
     long long indexAt(long long ns) const;
+    // The arrival of the block that brought sample `index`, plus the time from that block's first
+    // sample to it. Needs mutex_.
+    long long outAt(long long index) const;
+    // The time (or with `out`, the moment let out) of the first (or `last`) sample louder than
+    // `threshold` made in [fromNs, toNs) (to the end for toNs -1); -1 when there is none.
+    long long loudAt(long long fromNs, long long toNs, bool last, bool out, int threshold) const;
 
     pid_t pid_ = -1;
     int fd_ = -1;
