@@ -25,7 +25,9 @@ velko_install() {
 # What building and running VELKO needs; saving speech writes its files through libsndfile (which
 # on Debian 12 writes MP3 through LAME) and converts the sound for Opus with libsamplerate.
 VELKO_RUN_PACKAGES=(build-essential cmake pkg-config qt6-base-dev libgl-dev espeak-ng
-                    fonts-ipafont-gothic fonts-urw-base35 libsndfile1-dev libsamplerate0-dev)
+                    fonts-ipafont-gothic fonts-urw-base35 libsndfile1-dev libsamplerate0-dev
+                    # documents read as text: zip containers, HTML, Markdown, PDF
+                    libzip-dev libgumbo-dev libcmark-dev libpoppler-qt6-dev)
 # What the tests need on top.
 VELKO_TEST_PACKAGES=(googletest libgtest-dev xvfb xauth
                      # end-to-end: a window manager, input, clipboard, window properties and
