@@ -60,6 +60,7 @@ std::optional<DocumentText> readFb2(const QByteArray& bytes, const QString& name
     qint64 titleAt = -1; // the start of the section title being read, -1 outside one
     QString title;       // its lines so far
     bool root = true;
+    bool sectionStart = false; // nothing has come yet in the section just begun
     while (!xml.atEnd()) {
         const auto token = xml.readNext();
         const QStringView el = xml.name();
@@ -69,6 +70,9 @@ std::optional<DocumentText> readFb2(const QByteArray& bytes, const QString& name
                     error, name,
                     QStringLiteral("is not an FB2 book: it begins with <%1>").arg(el.toString()));
             root = false;
+            // Only a section's own title, its first element, names a chapter (not a poem's).
+            const bool sectionTitle = sectionStart && el == u"title";
+            sectionStart = el == u"section";
             const auto a = xml.attributes();
             if (el == u"description") {
                 readDescription(xml, meta);
@@ -80,7 +84,7 @@ std::optional<DocumentText> readFb2(const QByteArray& bytes, const QString& name
             } else if (isLine(el)) {
                 out.endLine();
                 if (el == u"section") ++depth;
-                if (el == u"title" && depth > 0 && titleAt < 0) {
+                if (sectionTitle && titleAt < 0) {
                     titleAt = out.lineStart();
                     title.clear();
                 }

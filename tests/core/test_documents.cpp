@@ -327,12 +327,13 @@ TEST(Fb2, ReadsAZippedBookAndNestedSectionsWithTitlesOfSeveralLines) {
     const QByteArray nested =
         utf8(u"<FictionBook><body><title><p>Libro</p></title><section><title><p>Parto 1</p>"
              u"<p>La komenco</p></title><section><title><p>Ĉapitro 1.</p><p>Nokto</p></title>"
-             u"<poem><stanza><v>Unu</v><v>du</v></stanza></poem></section></section></body>"
+             u"<poem><title><p>Poemo</p></title><stanza><v>Unu</v><v>du</v></stanza></poem>"
+             u"</section></section></body>"
              u"</FictionBook>"_s);
     const auto doc = readFb2(nested, u"n.fb2"_s, &error);
     ASSERT_TRUE(doc) << error.toStdString();
-    EXPECT_EQ(doc->text, utf8(u"Libro\r\nParto 1\r\nLa komenco\r\nĈapitro 1.\r\nNokto\r\nUnu\r\n"
-                              u"du\r\n"_s));
+    EXPECT_EQ(doc->text, utf8(u"Libro\r\nParto 1\r\nLa komenco\r\nĈapitro 1.\r\nNokto\r\nPoemo\r\n"
+                              u"Unu\r\ndu\r\n"_s));
     ASSERT_EQ(doc->chapters.size(), 2);
     EXPECT_EQ(doc->chapters[0].title, u"Parto 1. La komenco"_s);
     EXPECT_EQ(doc->chapters[0].offset, 7);
