@@ -1,8 +1,8 @@
-// Documents read as text: a generated EPUB of about 10 MB and a generated PDF of 300 pages, each
-// read by readDocument in a child run of this program, so that each peak memory is its own; a
-// child that reads nothing gives the peak to compare with. The three take turns, one child each
-// a round, and every figure is the median of its rounds.
-// Usage: bench_documents [rounds, 3 by default]. Machine-readable figures are the lines
+// Documents read as text: a generated EPUB of about 10 MB (some 23 MB of text) and a generated PDF
+// of 300 pages, each read by readDocument in a child run of this program, so that each peak memory
+// is its own; a child that reads nothing gives the peak to compare with. The three take turns, one
+// child each a round, and every figure is the median of its rounds. Usage: bench_documents [rounds,
+// 3 by default]. Machine-readable figures are the lines
 // "@ key value".
 #include "bench/median.h"
 #include "sources/documents.h"
@@ -18,24 +18,35 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <map>
-#include <sys/resource.h>
 #include <vector>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-const int epubChapters = 200;
+const int epubChapters = 210;
 const int pdfPages = 300;
 
-// A sentence that differs with `i`, Esperanto letters included.
+// A sentence of words made of syllables drawn by a fixed pseudo-random sequence from `i`, so that
+// the text compresses about as a book's does; Esperanto letters included.
 QString sentence(int i) {
-    static const char16_t* const words[] = {
-        u"ĉiuj",  u"ŝipoj", u"ĝuas",    u"la",  u"ĵaŭdan", u"ĥoron", u"kaj",  u"eŭropaj",
-        u"homoj", u"legas", u"librojn", u"sub", u"arboj",  u"de",    u"urbo", u"malgranda"};
+    static const char16_t* const onsets[] = {u"b", u"c", u"ĉ", u"d", u"f", u"g", u"ĝ",  u"h",
+                                             u"ĥ", u"j", u"ĵ", u"k", u"l", u"m", u"n",  u"p",
+                                             u"r", u"s", u"ŝ", u"t", u"v", u"z", u"kr", u"st"};
+    static const char16_t* const vowels[] = {u"a", u"e", u"i", u"o", u"u", u"aŭ", u"aj", u"oj"};
+    quint32 x = quint32(i) * 2654435761u + 12345u;
+    const auto next = [&](quint32 n) {
+        x = x * 1664525u + 1013904223u;
+        return (x >> 8) % n;
+    };
     QString s;
-    for (int w = 0; w < 9 + i % 7; ++w) {
+    const int words = 6 + int(next(10));
+    for (int w = 0; w < words; ++w) {
         if (w) s += u' ';
-        s += QStringView(words[(i * 7 + w * 3) % 16]);
+        for (quint32 k = 0, n = 1 + next(3); k < n; ++k) {
+            s += QStringView(onsets[next(24)]);
+            s += QStringView(vowels[next(8)]);
+        }
+        if (next(4) == 0) s += u'n';
     }
     s[0] = s[0].toUpper();
     return s + u'.';
@@ -52,7 +63,7 @@ QByteArray epubBook() {
     int n = 0;
     for (int c = 1; c <= epubChapters; ++c) {
         QString body = QStringLiteral("<h1>Ĉapitro %1</h1>").arg(c);
-        while (body.size() < 50000) {
+        while (body.size() < 100000) {
             body += u"<p>"_s;
             for (int s = 0; s < 5; ++s)
                 body += sentence(n++) + u' ';
@@ -106,12 +117,23 @@ bool writePdf(const QString& path) {
         qreal y = 110;
         while (y < 780) {
             // A paragraph of four lines, a gap after it.
-            for (int line = 0; line < 4 && y < 780; ++line, y += 13)
-                p.drawText(QPointF(60, y), sentence(n++) + u' ' + sentence(n++));
+            for (int line = 0; line < 4 && y < 780; ++line, y += 13, n += 2)
+                p.drawText(QPointF(60, y), sentence(n) + u' ' + sentence(n + 1));
             y += 10;
         }
     }
     return p.end();
+}
+
+// The peak resident memory of this program since it started. Not getrusage: its maximum carries
+// over an exec from the parent that forked it, which holds the generated files.
+long long peakKb() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
 }
 
 int child(const QString& path) {
@@ -129,10 +151,8 @@ int child(const QString& path) {
         chapters = doc->chapters.size();
     }
     const double ms = double(t.nsecsElapsed()) / 1e6;
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    std::printf("= ms %.3f\n= text_bytes %lld\n= chapters %lld\n= peak_kb %ld\n", ms,
-                (long long)textBytes, (long long)chapters, u.ru_maxrss);
+    std::printf("= ms %.3f\n= text_bytes %lld\n= chapters %lld\n= peak_kb %lld\n", ms,
+                (long long)textBytes, (long long)chapters, peakKb());
     return 0;
 }
 
@@ -155,10 +175,13 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("QT_QPA_FONTDIR"))
         qputenv("QT_QPA_FONTDIR", "/usr/share/fonts");
+    // A child reads with Qt Core only, as the readers need no more; the parent draws the PDF.
+    if (argc >= 2 && QByteArrayView(argv[1]) == "--child") {
+        QCoreApplication app(argc, argv);
+        return child(argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString());
+    }
     QGuiApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
-    if (args.size() == 3 && args[1] == u"--child") return child(args[2]);
-    if (args.size() == 2 && args[1] == u"--child") return child(QString());
     const int rounds = args.size() > 1 ? std::max(1, args[1].toInt()) : 3;
     const QString self = QCoreApplication::applicationFilePath();
 

@@ -514,6 +514,13 @@ TEST(Documents, ReadsAFileAndTellsWhatKeepsItFromBeingRead) {
     EXPECT_TRUE(error.startsWith(missing + u" cannot be opened: "_s)) << error.toStdString();
     EXPECT_FALSE(readDocument(dir.path(), &error));
     EXPECT_EQ(error, dir.path() + u" is not a regular file."_s);
+    // A file larger than a document may be is not read at all (this one is sparse).
+    const QString large = dir.filePath(u"granda.pdf"_s);
+    QFile g(large);
+    ASSERT_TRUE(g.open(QIODevice::WriteOnly) && g.resize(documentMaxBytes + 1));
+    g.close();
+    EXPECT_FALSE(readDocument(large, &error));
+    EXPECT_EQ(error, large + u" is larger than 256 MiB, the most VELKO reads as a document."_s);
 }
 
 // --- Bad documents ---
