@@ -1,9 +1,8 @@
-// Documents read as text: a generated EPUB of about 10 MB (some 23 MB of text) and a generated PDF
-// of 300 pages, each read by readDocument in a child run of this program, so that each peak memory
-// is its own; a child that reads nothing gives the peak to compare with. The three take turns, one
-// child each a round, and every figure is the median of its rounds. Usage: bench_documents [rounds,
-// 3 by default]. Machine-readable figures are the lines
-// "@ key value".
+// Documents read as text: a generated EPUB of about 10 MB (some 23 MB of text) and a generated
+// PDF of 300 pages, each read by readDocument in a child run of this program, so that each peak
+// memory is its own; a child that reads nothing gives the peak to compare with. The three take
+// turns, one child each a round, and every figure is the median of its rounds.
+// Usage: bench_documents [rounds, 3 by default]. Machine-readable figures are "@ key value" lines.
 #include "bench/median.h"
 #include "sources/documents.h"
 #include "tests/support/documentmaker.h"
