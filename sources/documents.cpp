@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 
 namespace {
 struct Extension {
@@ -70,6 +71,20 @@ DocumentFormat documentFormatOfName(const QString& path) {
             name.size() > qsizetype(qstrlen(e.suffix)))
             return e.format;
     return DocumentFormat::None;
+}
+
+qsizetype chapterAt(const QList<DocumentChapter>& chapters, qint64 offset) {
+    const auto after =
+        std::upper_bound(chapters.cbegin(), chapters.cend(), offset,
+                         [](qint64 at, const DocumentChapter& c) { return at < c.offset; });
+    return (after - chapters.cbegin()) - 1;
+}
+
+QStringList documentVoiceCodes(const QString& language) {
+    const QString tag = language.trimmed().toLower().replace(u'_', u'-');
+    if (tag.isEmpty()) return {};
+    const QString primary = tag.section(u'-', 0, 0);
+    return primary == tag ? QStringList{tag} : QStringList{tag, primary};
 }
 
 bool isDocumentPath(const QString& path) {

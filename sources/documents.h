@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 // What one entry of a zip archive (EPUB, ODT, DOCX, zipped FB2) may unpack to, whatever size it
@@ -33,6 +34,14 @@ struct DocumentText {
     QString author;
     QString language; // as the document writes it ("eo", "en-US"), empty when it says none
 };
+
+// The chapter a byte offset of the text lies in: the last whose offset is not after it; -1
+// before the first chapter or when there is none.
+qsizetype chapterAt(const QList<DocumentChapter>& chapters, qint64 offset);
+// The voice codes to try, in order, for a document's language: the whole tag in lower case, then
+// its language alone ("en-US" gives "en-us" and "en"; "pt_BR" is read as "pt-BR"). Empty for
+// no language.
+QStringList documentVoiceCodes(const QString& language);
 
 enum class DocumentFormat { None, Epub, Odt, Docx, Fb2, Fb2Zip, Html, Markdown, Pdf };
 

@@ -497,6 +497,23 @@ TEST(Documents, NamesOfDocumentFormats) {
                                     u"*.htm *.xhtml *.md *.markdown *.pdf)"_s);
 }
 
+TEST(Documents, TheChapterAnOffsetLiesIn) {
+    const QList<DocumentChapter> chapters = {
+        {u"a"_s, 10, 1}, {u"b"_s, 50, 1}, {u"c"_s, 50, 2}, {u"d"_s, 90, 1}};
+    const std::pair<qint64, qsizetype> cases[] = {{0, -1}, {9, -1}, {10, 0}, {49, 0},
+                                                  {50, 2}, {89, 2}, {90, 3}, {1000, 3}};
+    for (const auto& [offset, chapter] : cases)
+        EXPECT_EQ(chapterAt(chapters, offset), chapter) << offset;
+    EXPECT_EQ(chapterAt({}, 5), -1);
+}
+
+TEST(Documents, VoiceCodesForTheLanguage) {
+    EXPECT_EQ(documentVoiceCodes(u"eo"_s), QStringList{u"eo"_s});
+    EXPECT_EQ(documentVoiceCodes(u"en-US"_s), (QStringList{u"en-us"_s, u"en"_s}));
+    EXPECT_EQ(documentVoiceCodes(u" pt_BR "_s), (QStringList{u"pt-br"_s, u"pt"_s}));
+    EXPECT_EQ(documentVoiceCodes(QString()), QStringList());
+}
+
 TEST(Documents, ReadsAFileAndTellsWhatKeepsItFromBeingRead) {
     QTemporaryDir dir;
     const QString path = dir.filePath(u"libro.epub"_s);
