@@ -27,7 +27,10 @@ velko_install() {
 # is played through the sound server's client library (libpulse).
 VELKO_RUN_PACKAGES=(build-essential cmake pkg-config qt6-base-dev libgl-dev espeak-ng
                     fonts-ipafont-gothic fonts-urw-base35 libsndfile1-dev libsamplerate0-dev
-                    libpulse-dev)
+                    # playing speech through the desktop's sound server
+                    libpulse-dev
+                    # documents read as text: zip containers, HTML, Markdown, PDF
+                    libzip-dev libgumbo-dev libcmark-dev libpoppler-qt6-dev)
 # What the tests need on top.
 VELKO_TEST_PACKAGES=(googletest libgtest-dev xvfb xauth
                      # end-to-end: a window manager, input, clipboard, window properties and

@@ -34,6 +34,37 @@ qsizetype incompleteUtf8Tail(QByteArrayView bytes) {
 }
 } // namespace
 
+qsizetype chunkCutAtLimit(QByteArrayView bytes) {
+    const qsizetype n = bytes.size();
+    qsizetype end = bytes.lastIndexOf('\n') + 1;
+    if (end == 0) end = bytes.lastIndexOf(' ') + 1;
+    if (end == 0) end = n - incompleteUtf8Tail(bytes);
+    return end > 0 ? end : n;
+}
+
+ChunkPlace chunkPlaceOf(QByteArrayView stream, qint64 offset) {
+    ChunkPlace place;
+    offset = std::clamp<qint64>(offset, 0, stream.size());
+    for (qint64 start = 0; start < stream.size();) {
+        // What File reads from `start`: at most chunkMaxBytes of what is left.
+        const qint64 left = stream.size() - start;
+        const QByteArrayView allowed = stream.sliced(start, std::min(left, chunkMaxBytes));
+        const qsizetype cr = allowed.indexOf('\r', chunkCrAfter + 1);
+        const qint64 length = cr >= 0                 ? cr + 1
+                              : allowed.size() < left ? chunkCutAtLimit(allowed)
+                                                      : allowed.size();
+        if (offset < start + length) break;
+        start += length;
+        if (start == stream.size()) break; // the offset is the end: the last chunk holds it
+        ++place.chunk;
+        place.chunkStart = start;
+    }
+    place.offset = offset - place.chunkStart;
+    const qint64 chunkEnd = std::min<qint64>(stream.size(), place.chunkStart + place.offset);
+    place.caret = decodeChunk(stream.sliced(place.chunkStart, chunkEnd - place.chunkStart)).size();
+    return place;
+}
+
 ChunkFile::Chunk ChunkFile::readChunk(qint64 limit) {
     Chunk chunk;
     if (!file_.isOpen()) return chunk;
@@ -74,10 +105,8 @@ ChunkFile::Chunk ChunkFile::readChunk(qint64 limit) {
     if (limit == 0 && !file_.atEnd()) {
         chunk.cutByLimit = true;
         const qsizetype n = chunk.bytes.size();
-        qsizetype end = chunk.bytes.lastIndexOf('\n') + 1;
-        if (end == 0) end = chunk.bytes.lastIndexOf(' ') + 1;
-        if (end == 0) end = n - incompleteUtf8Tail(chunk.bytes);
-        if (end > 0 && end < n) {
+        const qsizetype end = chunkCutAtLimit(chunk.bytes);
+        if (end < n) {
             chunk.bytes.truncate(end);
             if (!file_.seek(file_.pos() - (n - end))) chunk.failed = true;
         }

@@ -40,6 +40,25 @@ private:
     QFile file_;
 };
 
+// Where a chunk that `limit` cut short of the file's end ends, given the bytes the limit allowed:
+// after its last LF, or else its last space, or else before the bytes that begin a UTF-8
+// sequence they do not complete; all of them when none of these leaves anything.
+qsizetype chunkCutAtLimit(QByteArrayView bytes);
+
+// Where a byte offset of a stream lies once File reads the stream in chunks.
+struct ChunkPlace {
+    qint64 chunk = 0;      // the chunk's number, 0 for the first (File), 1 for the next (Next)...
+    qint64 chunkStart = 0; // the offset of the chunk's first byte in the stream
+    qint64 offset = 0;     // the byte's offset within the chunk
+    qsizetype caret = 0;   // its position in the chunk's decoded text (decodeChunk)
+};
+// Where `offset` (clamped to the stream) lies, the chunks cut as File cuts them from a file
+// holding `stream` (read from its start, so a pure function of the bytes).
+// The caret counts what decodeChunk makes of the chunk's bytes before the offset, which is the
+// same in the whole chunk's text for a chunk that is valid UTF-8 and an offset that starts a
+// character.
+ChunkPlace chunkPlaceOf(QByteArrayView stream, qint64 offset);
+
 // The text of a chunk: each UTF-8 Esperanto letter with a diacritic becomes its base letter and
 // "x", every EF BB BF (byte-order mark) three spaces and a NUL byte a space. The rest is read as
 // UTF-8 when the whole chunk is valid UTF-8 (chunks never split a sequence), and otherwise each

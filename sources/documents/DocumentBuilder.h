@@ -1,0 +1,35 @@
+#pragma once
+#include "sources/documents/DocumentText.h"
+
+#include <QStringView>
+
+// Gathers a document's text as its reader walks it: the line being written, whitespace folded,
+// and the lines written so far, as UTF-8 each ended by CR LF.
+class DocumentBuilder {
+public:
+    // Adds to the line being written. Runs of whitespace become one space, and none is kept at
+    // either end of a line; control characters and byte-order marks are dropped.
+    void append(QStringView text);
+    // Ends the line being written; nothing happens when it holds no text. A level above 0 makes
+    // the line the heading of a chapter of that level.
+    void endLine(int chapterLevel = 0);
+    // Where the line being written starts (or the next line will, when none is being written).
+    qint64 lineStart() const { return text_.size(); }
+    // The text of the line being written so far.
+    const QString& line() const { return line_; }
+    void addChapter(const QString& title, qint64 offset, int level);
+    // Whether the text has grown past documentMaxBytes: a reader stops and fails.
+    bool full() const { return text_.size() > documentMaxBytes; }
+    // Ends the last line and hands over the text and chapters: the chapters in order of their
+    // offsets, those with no text after them dropped.
+    DocumentText finish();
+
+    // `text` with its whitespace folded as a line's is.
+    static QString folded(QStringView text);
+
+private:
+    QByteArray text_;
+    QString line_;
+    bool spacePending_ = false;
+    QList<DocumentChapter> chapters_;
+};

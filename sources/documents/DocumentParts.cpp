@@ -1,0 +1,91 @@
+#include "sources/documents/DocumentParts.h"
+
+#include "sources/Cp1252.h"
+#include "sources/documents/HtmlTextWriter.h"
+#include "sources/documents/ZipArchive.h"
+
+#include <QDir>
+#include <QUrl>
+#include <QXmlStreamReader>
+
+using namespace Qt::StringLiterals;
+
+std::optional<DocumentText> documentFailed(QString* error, const QString& name,
+                                           const QString& what) {
+    if (error) *error = name + u' ' + what + u'.';
+    return std::nullopt;
+}
+
+QString documentTooLong() {
+    return QStringLiteral("holds more than %1 MiB of text").arg(documentMaxBytes >> 20);
+}
+
+std::optional<QByteArray> requiredPart(ZipArchive& zip, const QString& path, const QString& format,
+                                       QString* why) {
+    if (zip.contains(path)) return zip.read(path, why);
+    *why = QStringLiteral("is not %1: it has no %2").arg(format, path);
+    return std::nullopt;
+}
+
+QString xmlProblem(const QXmlStreamReader& xml) {
+    return QStringLiteral("line %1, column %2: %3")
+        .arg(xml.lineNumber())
+        .arg(xml.columnNumber())
+        .arg(xml.errorString().endsWith(u'.') ? xml.errorString().chopped(1) : xml.errorString());
+}
+
+namespace {
+// HTML's named references, for XHTML that uses them without declaring them.
+class HtmlEntities : public QXmlStreamEntityResolver {
+public:
+    QString resolveUndeclaredEntity(const QString& name) override { return htmlEntityText(name); }
+};
+
+const QString opsNamespace = QStringLiteral("http://www.idpf.org/2007/ops");
+} // namespace
+
+bool readXhtml(const QByteArray& bytes, HtmlTextWriter& writer, QString* problem) {
+    QXmlStreamReader xml(bytes);
+    HtmlEntities entities;
+    xml.setEntityResolver(&entities);
+    while (!xml.atEnd()) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::StartElement: {
+            const QXmlStreamAttributes a = xml.attributes();
+            HtmlAttributes attributes{a.value("id"_L1).toString(),
+                                      a.value(opsNamespace, "type"_L1).toString(),
+                                      a.value("role"_L1).toString()};
+            if (!writer.start(xml.name().toString().toLower(), attributes))
+                xml.skipCurrentElement();
+            break;
+        }
+        case QXmlStreamReader::EndElement:
+            writer.end(xml.name().toString().toLower());
+            break;
+        case QXmlStreamReader::Characters:
+            writer.text(xml.text());
+            break;
+        case QXmlStreamReader::EntityReference:
+            writer.text(htmlEntityText(xml.name()));
+            break;
+        default:
+            break;
+        }
+    }
+    if (!xml.hasError()) return true;
+    *problem = xmlProblem(xml);
+    return false;
+}
+
+QByteArray asUtf8(const QByteArray& bytes) {
+    if (!QByteArrayView(bytes).isValidUtf8()) return fromCp1252(bytes).toUtf8();
+    return bytes.startsWith("\xEF\xBB\xBF") ? bytes.sliced(3) : bytes;
+}
+
+QString archivePath(const QString& base, QStringView href) {
+    const qsizetype hash = href.indexOf(u'#');
+    const QString path =
+        QUrl::fromPercentEncoding(href.first(hash < 0 ? href.size() : hash).toUtf8());
+    if (path.startsWith(u'/')) return QDir::cleanPath(path.sliced(1));
+    return QDir::cleanPath(base.isEmpty() ? path : base + u'/' + path);
+}

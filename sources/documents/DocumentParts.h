@@ -1,0 +1,36 @@
+#pragma once
+// What the document readers share: their messages, XML problems, XHTML bodies, HTML entities.
+#include "sources/documents/DocumentText.h"
+
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+
+class HtmlTextWriter;
+class ZipArchive;
+class QXmlStreamReader;
+
+// Sets `error` to "<name> <what>." and returns nothing, for a reader to return.
+std::optional<DocumentText> documentFailed(QString* error, const QString& name,
+                                           const QString& what);
+// What a reader says of a document whose text outgrows documentMaxBytes.
+QString documentTooLong();
+// The part `path` of a zip document, which makes it one of its format (`format`: "an EPUB
+// book"). Nothing when the archive lacks it or it cannot be read, with `why` saying so in words
+// that follow the file's name.
+std::optional<QByteArray> requiredPart(ZipArchive& zip, const QString& path, const QString& format,
+                                       QString* why);
+// Where and why an XML reading failed: "line 3, column 7: ...".
+QString xmlProblem(const QXmlStreamReader& xml);
+// The text HTML gives the named character reference `name` ("nbsp" gives U+00A0), as gumbo
+// reads it; empty when HTML has no such name.
+QString htmlEntityText(QStringView name);
+// Reads an XHTML document through `writer`, entities of HTML known. False when it is not
+// well-formed XML, with `problem` saying where and why.
+bool readXhtml(const QByteArray& bytes, HtmlTextWriter& writer, QString* problem);
+// The bytes as UTF-8: valid UTF-8 as it is (a byte-order mark dropped), anything else read as
+// Windows-1252.
+QByteArray asUtf8(const QByteArray& bytes);
+// A path inside an archive: `href` (percent-encoded, its #fragment dropped) taken from the
+// folder `base`.
+QString archivePath(const QString& base, QStringView href);

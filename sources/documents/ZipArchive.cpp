@@ -1,0 +1,121 @@
+#include "sources/documents/ZipArchive.h"
+
+#include "sources/documents/DocumentText.h"
+
+#include <zip.h>
+
+namespace {
+QString mib(qint64 bytes) {
+    return QStringLiteral("%1 MiB").arg(bytes >> 20);
+}
+} // namespace
+
+void ZipArchive::Closer::operator()(zip* archive) const {
+    zip_discard(archive);
+}
+
+ZipArchive::ZipArchive() = default;
+ZipArchive::~ZipArchive() = default;
+
+bool ZipArchive::open(QByteArrayView bytes, QString* error) {
+    archive_.reset();
+    unpacked_ = 0;
+    zip_error_t zerror;
+    zip_error_init(&zerror);
+    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &zerror);
+    zip* archive = source ? zip_open_from_source(source, ZIP_RDONLY, &zerror) : nullptr;
+    if (!archive) {
+        if (source) zip_source_free(source);
+        const bool notZip = zip_error_code_zip(&zerror) == ZIP_ER_NOZIP;
+        *error = notZip ? QStringLiteral("is not a zip archive")
+                        : QStringLiteral("is a damaged zip archive (%1)")
+                              .arg(QString::fromUtf8(zip_error_strerror(&zerror)));
+        zip_error_fini(&zerror);
+        return false;
+    }
+    zip_error_fini(&zerror);
+    archive_.reset(archive);
+    if (zip_get_num_entries(archive, 0) > documentMaxEntries) {
+        archive_.reset();
+        *error = QStringLiteral("lists more than %1 entries").arg(documentMaxEntries);
+        return false;
+    }
+    return true;
+}
+
+bool ZipArchive::contains(const QString& name) const {
+    return archive_ && zip_name_locate(archive_.get(), name.toUtf8().constData(), 0) >= 0;
+}
+
+QStringList ZipArchive::names() const {
+    QStringList list;
+    if (!archive_) return list;
+    const zip_int64_t n = zip_get_num_entries(archive_.get(), 0);
+    for (zip_int64_t i = 0; i < n; ++i)
+        if (const char* name = zip_get_name(archive_.get(), i, 0))
+            list.append(QString::fromUtf8(name));
+    return list;
+}
+
+std::optional<QByteArray> ZipArchive::read(const QString& name, QString* error) {
+    if (!archive_) return std::nullopt;
+    zip* archive = archive_.get();
+    const zip_int64_t index = zip_name_locate(archive, name.toUtf8().constData(), 0);
+    if (index < 0) {
+        *error = QStringLiteral("is damaged: it has no %1").arg(name);
+        return std::nullopt;
+    }
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(archive, index, 0, &st) != 0) {
+        *error = QStringLiteral("is damaged: its entry %1 cannot be read").arg(name);
+        return std::nullopt;
+    }
+    if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE) {
+        *error = QStringLiteral("is encrypted: its entry %1 needs a password").arg(name);
+        return std::nullopt;
+    }
+    // What this entry may still unpack to: its own limit, and what the document has left.
+    const qint64 allowed = std::min(documentEntryMaxBytes, documentMaxBytes - unpacked_);
+    const auto tooLarge = [&] {
+        *error = allowed < documentEntryMaxBytes
+                     ? QStringLiteral("is too large: its entries unpack to more than %1 in all")
+                           .arg(mib(documentMaxBytes))
+                     : QStringLiteral("is too large: its entry %1 unpacks to more than %2")
+                           .arg(name, mib(documentEntryMaxBytes));
+        return std::nullopt;
+    };
+    if ((st.valid & ZIP_STAT_SIZE) && st.size > zip_uint64_t(allowed)) return tooLarge();
+
+    zip_file_t* file = zip_fopen_index(archive, index, 0);
+    if (!file) {
+        *error = QStringLiteral("is damaged: its entry %1 cannot be unpacked (%2)")
+                     .arg(name, QString::fromUtf8(zip_strerror(archive)));
+        return std::nullopt;
+    }
+    // The declared size only sizes the first block: the reading stops at the limit whatever it
+    // said.
+    QByteArray bytes;
+    const qint64 block = 1 << 16;
+    for (;;) {
+        const qsizetype at = bytes.size();
+        const qint64 want = std::min(block, allowed + 1 - at);
+        bytes.resize(at + want);
+        const zip_int64_t got = zip_fread(file, bytes.data() + at, zip_uint64_t(want));
+        if (got < 0) {
+            *error = QStringLiteral("is damaged: its entry %1 cannot be unpacked (%2)")
+                         .arg(name, QString::fromUtf8(zip_file_strerror(file)));
+            zip_fclose(file);
+            return std::nullopt;
+        }
+        bytes.truncate(at + got);
+        if (bytes.size() > allowed) {
+            zip_fclose(file);
+            return tooLarge();
+        }
+        if (got == 0) break;
+    }
+    zip_fclose(file);
+    unpacked_ += bytes.size();
+    return bytes;
+}
