@@ -79,17 +79,16 @@ protected:
                            << listed(orca->said().mid(from));
         return found;
     }
-    // Puts `text` into the text box through the clipboard, the caret at its start. (Typed, every
-    // key would be echoed by Orca, which falls behind.)
+    // Puts `text` into the text box as the Paste button does, the caret at its start. (Typed,
+    // every key would be echoed by Orca, which falls behind.)
     void pasteIntoText1(const QString& text) {
         ClipboardOwner owner;
         ASSERT_TRUE(owner.own(env, text));
-        app->click(place::Text1);
-        chord(QStringLiteral("ctrl"), QStringLiteral("v"));
-        chord(QStringLiteral("ctrl"), QStringLiteral("Home"));
+        app->click(place::pst);
     }
-    // A modifier held around a key, slowly. Every key goes through Orca before the program gets
-    // it, and a quick chord may reach the program as the modifier alone (Alt+L opens no menu).
+    // A modifier held around a key, slowly. A typed key reaches the program only once Orca has
+    // seen it, while a shortcut (Alt+L) acts at once: quickly, Alt alone comes after the menu
+    // opened, and closes it.
     void chord(const QString& modifier, const QString& key) {
         app->activate();
         xdotool(env, {QStringLiteral("keydown"), modifier});
@@ -197,8 +196,14 @@ TEST_F(ScreenReader, SpaceInTheTextDuringAReadingLeavesTheTextAsItWas) {
     pasteIntoText1(text);
     app->key({QStringLiteral("F5")});
     ASSERT_TRUE(waitForLog(1));
+    const qsizetype before = orca->said().size();
     app->key({QStringLiteral("space")});
-    // Esc pauses; keys are handled in order, so Space has been handled by then.
+    // A typed key reaches the program only once Orca has seen it, but a shortcut (Esc, Pause) acts
+    // at once. Tab goes the way Space went: once the next control has the focus, Space has been
+    // handled.
+    app->key({QStringLiteral("Tab")});
+    ASSERT_GE(orca->waitForSaid(said(QStringLiteral("^Paste")), before), 0)
+        << listed(orca->said().mid(before));
     app->key({QStringLiteral("Escape")});
     ASSERT_TRUE(waitUntilSpoken());
     EXPECT_EQ(app->boxText(place::Text1), text);
@@ -255,8 +260,8 @@ TEST_F(ScreenReader, AKeyTypedIntoTheFileNameBoxIsSpokenOnce) {
     const qsizetype before = orca->said().size();
     const qsizetype logged = log().size();
     app->type(QStringLiteral("k"));
-    // Tab leaves the box. Keys are handled in order: once Orca presents the next control, it has
-    // handled "k", and so has the program, whose echo has ended once nothing of it is at work.
+    // Tab leaves the box. Typed keys are handled in order: once Orca presents the next control, it
+    // has handled "k", and so has the program, whose echo has ended once nothing of it is at work.
     app->key({QStringLiteral("Tab")});
     ASSERT_GE(orca->waitForSaid(said(QStringLiteral("^Speak\\[File\\]")), before), 0)
         << listed(orca->said().mid(before));
