@@ -43,6 +43,9 @@ VELKO_TEST_PACKAGES=(googletest libgtest-dev xvfb xauth
                      # the accessibility test: a D-Bus session with the AT-SPI bus in it, read
                      # as a screen reader reads it
                      dbus-daemon at-spi2-core python3-pyatspi
+                     # the screen-reader test: Orca, speaking through speech-dispatcher and its
+                     # espeak-ng module
+                     orca speech-dispatcher speech-dispatcher-espeak-ng
                      # the package: dependencies read off the binary, the menu entry checked
                      dpkg-dev desktop-file-utils)
 # The fuzz targets: clang with its sanitizer and libFuzzer runtimes.

@@ -58,12 +58,13 @@ void pause(int ms) {
 }
 
 bool Child::start(const QString& program, const QStringList& args, const QProcessEnvironment& env,
-                  QString* error) {
+                  QString* error, const QString& outputFile) {
     stop();
     process_ = std::make_unique<QProcess>();
     process_->setProcessEnvironment(env);
     process_->setProcessChannelMode(QProcess::SeparateChannels);
     process_->setStandardErrorFile(QProcess::nullDevice());
+    if (!outputFile.isEmpty()) process_->setStandardOutputFile(outputFile);
     process_->start(program, args);
     if (process_->waitForStarted(10000)) return true;
     if (error) *error = program + QStringLiteral(": ") + process_->errorString();
@@ -127,6 +128,40 @@ void Child::stop() {
         process_->kill();
         process_->waitForFinished(3000);
     }
+}
+
+bool startSoundServer(Child& server, QProcessEnvironment& env, const QString& dir,
+                      const QStringList& modules, QString* error) {
+    if (!QDir().mkpath(dir)) {
+        if (error) *error = QStringLiteral("cannot make ") + dir;
+        return false;
+    }
+    QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString socket = dir + QStringLiteral("/native");
+    QProcessEnvironment serverEnv = env;
+    for (const char* name : {"HOME", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "XDG_STATE_HOME"})
+        serverEnv.insert(QString::fromLatin1(name), dir);
+    serverEnv.remove(QStringLiteral("DISPLAY"));
+    QStringList args = {QStringLiteral("-n"),
+                        QStringLiteral("--daemonize=no"),
+                        QStringLiteral("--system=false"),
+                        QStringLiteral("--exit-idle-time=-1"),
+                        QStringLiteral("--use-pid-file=false"),
+                        QStringLiteral("--disable-shm=yes")};
+    for (const QString& module : modules)
+        args.append(QStringLiteral("--load=") + module);
+    args.append(QStringLiteral("--load=module-native-protocol-unix auth-anonymous=1 socket=") +
+                socket);
+    if (!server.start(QStringLiteral("pulseaudio"), args, serverEnv, error)) return false;
+    env.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + socket);
+    if (waitUntil([&] {
+            return run(QStringLiteral("pactl"), {QStringLiteral("info")}, env).ok() ||
+                   !server.running();
+        }) &&
+        server.running())
+        return true;
+    if (error) *error = QStringLiteral("the sound server did not come up");
+    return false;
 }
 
 namespace {

@@ -41,9 +41,10 @@ public:
     Child& operator=(const Child&) = delete;
     ~Child() { stop(); }
 
-    // False, with the reason in `error`, if it could not be started.
+    // False, with the reason in `error`, if it could not be started. With `outputFile`, its
+    // standard output goes to that file instead of to readOutput.
     bool start(const QString& program, const QStringList& args, const QProcessEnvironment& env,
-               QString* error = nullptr);
+               QString* error = nullptr, const QString& outputFile = {});
     bool running() const;
     qint64 pid() const;
     // Waits for the end; false if it is still running after `timeoutMs`.
@@ -64,6 +65,12 @@ private:
     std::unique_ptr<QProcess> process_;
     QByteArray unread_;
 };
+
+// Starts a PulseAudio server of its own in `server`, keeping its socket, state and configuration in
+// `dir`, with `modules` loaded (each "name arguments") besides the native protocol; returns once it
+// answers. `env` is pointed at it (PULSE_SERVER); false with the reason in `error`.
+bool startSoundServer(Child& server, QProcessEnvironment& env, const QString& dir,
+                      const QStringList& modules, QString* error);
 
 // Ends every process whose environment holds `variable`=`value` (the processes a test started,
 // and the ones they started in turn, detached ones included): SIGTERM, then SIGKILL.

@@ -2,8 +2,6 @@
 // test starts for itself: PulseAudio with a null sink, whose monitor is recorded.
 #include "e2e.h"
 
-#include <QDir>
-#include <QFile>
 #include <QRegularExpression>
 
 namespace {
@@ -43,30 +41,11 @@ protected:
     void SetUp() override {
         E2E::SetUp();
         if (HasFatalFailure()) return;
-        // The sound server keeps its socket, state and configuration in a folder of its own.
-        const QString dir = tmp.filePath(QStringLiteral("sound"));
-        ASSERT_TRUE(QDir().mkpath(dir));
-        QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        const QString socket = dir + QStringLiteral("/native");
-        QProcessEnvironment serverEnv = env;
-        for (const char* name : {"HOME", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "XDG_STATE_HOME"})
-            serverEnv.insert(QString::fromLatin1(name), dir);
-        serverEnv.remove(QStringLiteral("DISPLAY"));
         QString error;
-        ASSERT_TRUE(sound.start(
-            QStringLiteral("pulseaudio"),
-            {QStringLiteral("-n"), QStringLiteral("--daemonize=no"),
-             QStringLiteral("--system=false"), QStringLiteral("--exit-idle-time=-1"),
-             QStringLiteral("--use-pid-file=false"), QStringLiteral("--disable-shm=yes"),
-             QStringLiteral("--load=module-null-sink sink_name=") + sinkName,
-             QStringLiteral("--load=module-native-protocol-unix auth-anonymous=1 socket=") +
-                 socket},
-            serverEnv, &error))
+        ASSERT_TRUE(startSoundServer(sound, env, tmp.filePath(QStringLiteral("sound")),
+                                     {QStringLiteral("module-null-sink sink_name=") + sinkName},
+                                     &error))
             << error.toStdString();
-        env.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + socket);
-        ASSERT_TRUE(waitUntil([&] {
-            return run(QStringLiteral("pactl"), {QStringLiteral("info")}, env).ok();
-        })) << "the sound server did not come up";
     }
 
     void TearDown() override {
