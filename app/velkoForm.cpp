@@ -6,6 +6,7 @@
 #include "sources/KeyCodes.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -32,6 +33,8 @@ QFont face(const char* family, qreal points) {
     return font;
 }
 const char* const century = "C059";
+// The layout's height, and a status line below it.
+constexpr int clientHeightTwips = 6315 + 330;
 const char* const gothic = "IPAPGothic";     // proportional Japanese Gothic
 const char* const gothicFixed = "IPAGothic"; // fixed-pitch Japanese Gothic
 
@@ -91,6 +94,7 @@ velkoForm::velkoForm(SynthDriver& driver, Dialogs& dialogs, QWidget* parent)
     buildControls();
     buildMenus();
     buildAccess();
+    buildStatus();
 }
 
 velkoForm::~velkoForm() {
@@ -100,8 +104,8 @@ velkoForm::~velkoForm() {
 void velkoForm::buildControls() {
     auto* client = new QWidget(this);
     // The window's 10725 x 6315 twips are given to the client area, so that every control of the
-    // layout, the command box at the bottom included, is inside it.
-    client->setFixedSize(10725 / 15, 6315 / 15);
+    // layout, the command box at the bottom included, is inside it; below them, the status line.
+    client->setFixedSize(10725 / 15, clientHeightTwips / 15);
     setCentralWidget(client);
 
     auto button = [client](const char* caption, QRect place, qreal points) {
@@ -205,11 +209,16 @@ void velkoForm::buildMenus() {
     exitMenuEntry_ = menuBar()->addAction(QStringLiteral("Exit (&X)"));
     connect(exitMenuEntry_, &QAction::triggered, this, &velkoForm::owari_Click);
     languageMenu_ = menuBar()->addMenu(QStringLiteral("&Language"));
+    // The current voice is the checked item.
+    languageGroup_ = new QActionGroup(this);
     for (int i = 0; i < languageCount; ++i) {
         QAction* item = languageMenu_->addAction(QString::fromUtf8(languageRows[i].caption));
+        item->setCheckable(true);
+        item->setActionGroup(languageGroup_);
         connect(item, &QAction::triggered, this, [this, i] { gengo_Click(i); });
         languageItems_.append(item);
     }
+    languageItems_[0]->setChecked(true);
     searchMenu_ = menuBar()->addMenu(QStringLiteral("&Search"));
     const char* const items[] = {"Find", "Forward", "backward"};
     for (int i = 0; i < 3; ++i) {
@@ -221,6 +230,19 @@ void velkoForm::buildMenus() {
     saveSpeechItem_ = audioMenu_->addAction(QString::fromUtf8("Save speech as…"));
     saveSpeechItem_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     connect(saveSpeechItem_, &QAction::triggered, this, &velkoForm::saveSpeech_Click);
+    audioMenu_->addSeparator();
+    screenReaderItem_ = audioMenu_->addAction(QStringLiteral("&Screen reader in use"));
+    screenReaderItem_->setCheckable(true);
+    connect(screenReaderItem_, &QAction::triggered, this, [this](bool on) {
+        screenReaderChoice_ = on;
+        applyScreenReaderMode();
+    });
+    keyEchoItem_ = audioMenu_->addAction(QStringLiteral("Speak &typed keys"));
+    keyEchoItem_->setCheckable(true);
+    connect(keyEchoItem_, &QAction::triggered, this, [this](bool on) {
+        keyEchoChoice_ = on;
+        applyScreenReaderMode();
+    });
 }
 
 void velkoForm::closeEvent(QCloseEvent* event) {

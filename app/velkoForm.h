@@ -12,9 +12,12 @@
 #include <QStringList>
 #include <memory>
 
+class Announcer;
 class Dialogs;
+class ScreenReaderWatch;
 class SpeechSave;
 class QAction;
+class QActionGroup;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -57,6 +60,17 @@ private:
     void buildMenus();
     // Names and descriptions for assistive technology, shortcuts, Enter on buttons.
     void buildAccess();
+    // The status line, the checked voice and what follows the reading's state.
+    void buildStatus();
+    // The reading as a screen reader's user needs it: the unit marked rather than selected (so
+    // that the screen reader does not read it over the reading), no key echo of the program's
+    // own (the screen reader echoes keys), unless the user chose otherwise in the menu.
+    void applyScreenReaderMode();
+    bool screenReaderMode() const;
+    bool keyEcho() const;
+    // Shows a short text in the status line, which a screen reader speaks.
+    void announce(const QString& text);
+    void readingStateChanged(ReadingState state);
 
     // --- start-up, exit and settings ---
     void owari_Click();
@@ -131,6 +145,10 @@ private:
     QList<QAction*> searchItems_;
     QMenu* audioMenu_ = nullptr;
     QAction* saveSpeechItem_ = nullptr;
+    QAction* screenReaderItem_ = nullptr;
+    QAction* keyEchoItem_ = nullptr;
+    QActionGroup* languageGroup_ = nullptr;
+    Announcer* statusLine_ = nullptr;
 
     // The text boxes as the logic reads them: every line break as CR LF.
     std::unique_ptr<PlainTextView> mainView_;
@@ -141,11 +159,19 @@ private:
     QString searchText_;
     FileSlot files_;
 
+    // Whether a screen reader is in use, as the desktop says and as the user chose (unset: as the
+    // desktop says); whether the program echoes keys (unset: only without a screen reader).
+    ScreenReaderWatch* screenReaderWatch_ = nullptr;
+    std::optional<bool> screenReaderChoice_;
+    std::optional<bool> keyEchoChoice_;
+    ReadingState lastState_ = ReadingState::Idle;
+
     // The reading: the voice, settings and markup it is made with, and where it stands.
     ReadingSession session_;
     std::unique_ptr<ScreenReader> reader_;
     std::unique_ptr<SingleInstance> instance_;
     // The save in progress, if any (a child of the window), and its progress box.
     QPointer<SpeechSave> saving_;
+    QString savePath_;
     std::unique_ptr<ProgressBox> saveProgress_;
 };

@@ -1,9 +1,13 @@
-// What makes the window usable with a screen reader and the keyboard alone: names and
+// What makes the window usable with a screen reader and the keyboard alone: names and short
 // descriptions for assistive technology (the descriptions doubling as tooltips), labels tied to
-// what they label, shortcuts that reach Speak[Screen] and Pause while the reader holds the focus
-// in the text, Enter on a focused button, and a focus that shows on the bars. Nothing else here
-// changes what the window shows.
+// what they label, shortcuts that reach Speak[Screen] and Pause wherever the focus is, Enter on a
+// focused button, a focus that shows on the bars, a status line that a screen reader speaks, and
+// a reading that does not talk over itself while a screen reader runs.
 #include "app/velkoForm.h"
+
+#include "engine/LanguageTable.h"
+#include "platform/ScreenReaderWatch.h"
+#include "platform/widgets/Announcer.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -66,31 +70,21 @@ void velkoForm::buildAccess() {
         const char* name;
         const char* description;
     } const described[] = {
-        {mainText_, "Text to read",
-         "Speak[Screen] reads it aloud from the caret, a sentence at a time, selecting each "
-         "piece while it is spoken."},
-        {pasteButton_, nullptr,
-         "Replaces the text with the clipboard's, writing the Esperanto letters in the x-system "
-         "(cx for ĉ), in the clipboard too."},
+        {mainText_, "Text to read", "The text to read aloud."},
+        {pasteButton_, nullptr, "Replaces the text with the clipboard's, ĉ written as cx."},
         {speakButton_, nullptr,
-         "Reads the text aloud from the caret; during a reading, skips to the next sentence. "
-         "Keys: Ctrl+Enter, F5."},
-        {fileButton_, nullptr, "Opens a text file and loads its first part."},
-        {fileNameBox_, "File name",
-         "Every key typed here is spoken. Enter loads the file named here line by line."},
-        {speakFileButton_, nullptr, "Hands the whole file to the synthesizer."},
-        {pauseButton_, nullptr,
-         "Stops the reading; the next Speak goes on from the sentence that was being spoken. "
-         "Key: Esc."},
-        {sizeBox_, "Size", "The number of characters in the text."},
-        {commandBox_, "Command line",
-         "The synthesizer's options for the last piece spoken. Enter runs the synthesizer with "
-         "what this box holds."},
-        {pitchBar_, "Pitch", "The pitch of the voice, 0 to 99. The arrow keys change it by one."},
-        {speedBar_, "Speed",
-         "The speed in words per minute, 100 to 250. The arrow keys change it by one."},
+         "Reads aloud from the caret; while reading, skips a sentence. "
+         "Keys: F5, Ctrl+Enter."},
+        {fileButton_, nullptr, "Opens a text file."},
+        {fileNameBox_, "File name", "Typed keys are spoken. Enter loads the file named here."},
+        {speakFileButton_, nullptr, "Reads the whole file aloud."},
+        {pauseButton_, nullptr, "Stops the reading; Speak goes on from there. Key: Esc."},
+        {sizeBox_, "Size", "Characters in the text."},
+        {commandBox_, "Command line", "The last piece's command. Enter runs it."},
+        {pitchBar_, "Pitch", "0 to 99."},
+        {speedBar_, "Speed", "100 to 250 words a minute."},
         {nextButton_, nullptr, "Loads the next part of the file."},
-        {bytesLeftBox_, "Bytes left", "The bytes of the file still to be loaded with Next."},
+        {bytesLeftBox_, "Bytes left", "Bytes of the file not loaded yet."},
     };
     for (const Described& d : described) {
         if (d.name) d.control->setAccessibleName(QString::fromUtf8(d.name));
@@ -103,9 +97,8 @@ void velkoForm::buildAccess() {
     pitchLabel_->setBuddy(pitchBar_);
     speedLabel_->setBuddy(speedBar_);
 
-    // During a reading the reader puts the focus back into the text at every piece, so Tab
-    // cannot reach Pause: these keys work wherever the focus is in the window (a dialog, a
-    // window of its own, keeps its Esc).
+    // These keys work wherever the focus is in the window (a dialog, a window of its own, keeps
+    // its Esc).
     const auto press = [](QPushButton* button) { return [button] { button->click(); }; };
     new QShortcut(QKeySequence(Qt::Key_Escape), this, press(pauseButton_));
     for (const QKeySequence& keys :
@@ -121,4 +114,54 @@ void velkoForm::buildAccess() {
     for (QPushButton* button : {pasteButton_, speakButton_, fileButton_, speakFileButton_,
                                 pauseButton_, exitButton_, nextButton_})
         button->installEventFilter(enter);
+}
+
+void velkoForm::buildStatus() {
+    // Below the command box, in the client area: where a sighted user sees what changed.
+    statusLine_ = new Announcer(centralWidget());
+    statusLine_->setGeometry(120 / 15, 6270 / 15, 10455 / 15, 300 / 15);
+
+    // The current voice stays the checked item of the Language menu, however it was chosen.
+    connect(&session_, &ReadingSession::settingsChanged, this, [this] {
+        const LanguageTable& table = languageTable();
+        for (int row = 0; row < languageCount; ++row)
+            if (table.langLabels[size_t(row)] == session_.voiceLabel())
+                languageItems_[row]->setChecked(true);
+    });
+    connect(&session_, &ReadingSession::stateChanged, this, &velkoForm::readingStateChanged);
+
+    screenReaderWatch_ = new ScreenReaderWatch(this);
+    connect(screenReaderWatch_, &ScreenReaderWatch::changed, this,
+            &velkoForm::applyScreenReaderMode);
+    applyScreenReaderMode();
+}
+
+bool velkoForm::screenReaderMode() const {
+    return screenReaderChoice_.value_or(screenReaderWatch_->enabled());
+}
+
+bool velkoForm::keyEcho() const {
+    return keyEchoChoice_.value_or(!screenReaderMode());
+}
+
+void velkoForm::applyScreenReaderMode() {
+    const bool on = screenReaderMode();
+    // From the next reading on.
+    session_.unitShown = on ? UnitShown::Mark : UnitShown::Selection;
+    screenReaderItem_->setChecked(on);
+    keyEchoItem_->setChecked(keyEcho());
+}
+
+void velkoForm::announce(const QString& text) {
+    statusLine_->announce(text);
+}
+
+void velkoForm::readingStateChanged(ReadingState state) {
+    // Nothing typed during a reading changes the text, and so never the unit being read.
+    static_cast<PasteSafeTextEdit*>(mainText_)->setHeld(session_.readBusy());
+    if (state == ReadingState::Paused)
+        announce(QStringLiteral("Paused"));
+    else if (state == ReadingState::Idle && lastState_ == ReadingState::Reading)
+        announce(QStringLiteral("Reading finished"));
+    lastState_ = state;
 }

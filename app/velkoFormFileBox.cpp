@@ -9,13 +9,14 @@
 #include <QPushButton>
 
 void velkoForm::Text2_KeyPress(int KeyAscii) {
-    const QString name = typedKeyName(KeyAscii);
+    // A screen reader echoes keys itself: the program's echo is off then, unless chosen.
+    const QString name = keyEcho() ? typedKeyName(KeyAscii) : QString();
     if (!name.isEmpty()) mesSpeak2(name, QStringLiteral("en"));
     if (KeyAscii == vk::Return) readflSB();
 }
 
 void velkoForm::Text2_KeyDown(int KeyCode, int) {
-    const QString name = arrowKeyName(KeyCode, *fileNameView_);
+    const QString name = keyEcho() ? arrowKeyName(KeyCode, *fileNameView_) : QString();
     if (!name.isEmpty()) mesSpeak2(name, QStringLiteral("en"));
 }
 

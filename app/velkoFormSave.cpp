@@ -23,6 +23,7 @@ void velkoForm::saveSpeech_Click() {
                             : ReadingSession::Range{box.selStart(), box.selLength()};
     QString text = box.text();
     if (selected.length > 0) text = text.mid(selected.start, selected.length);
+    savePath_ = *path;
     saving_ =
         new SpeechSave(std::move(text), session_.voicing(), *path, driver_.enginePath(), 0, this);
     connect(saving_, &SpeechSave::finished, this, &velkoForm::speechSaved);
@@ -49,6 +50,8 @@ void velkoForm::speechSaved(SpeechExport::Outcome outcome, const QString& error)
     if (saving_) saving_->deleteLater();
     saving_ = nullptr;
     if (outcome == SpeechExport::Outcome::Failed) dialogs_.message(error);
+    if (outcome == SpeechExport::Outcome::Saved)
+        announce(QStringLiteral("Saved to %1").arg(QFileInfo(savePath_).fileName()));
 }
 
 void velkoForm::cancelSave() {

@@ -53,6 +53,7 @@ void velkoForm::Form_Terminate() {
 
 void velkoForm::gengo_Click(int Index) {
     session_.chooseLanguage(Index);
+    announce(QStringLiteral("Voice: %1").arg(session_.voiceLabel()));
 }
 
 void velkoForm::HScrollP_Change() {

@@ -18,4 +18,13 @@ public:
     // Selects `len` characters from the current selection start; past the end selects to the end.
     virtual void setSelLength(int len) = 0;
     virtual void setFocus() = 0;
+
+    // A stretch shown marked without being the selection: the caret, the selection and what
+    // assistive technology is told of them stay as they are. One mark of each kind at a time; a
+    // length of 0 takes the mark away. A box that cannot show marks ignores them.
+    enum class Mark {
+        Reading, // the unit being read
+        Paused,  // where a paused reading goes on
+    };
+    virtual void setMark(Mark, int /*start*/, int /*length*/) {}
 };

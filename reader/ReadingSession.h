@@ -13,6 +13,11 @@ enum class StopFlag : int { Reading = 0, Stop = 1, Paused = 9 };
 // never begun), Stopped or Paused.
 enum class ReadingState { Idle, Reading, Pausing, Stopping, Paused, Stopped };
 
+// How the unit being read is shown in the text: selected, as the reader always has; or marked
+// without touching the selection and the caret, so that a screen reader does not announce every
+// unit over the reading.
+enum class UnitShown { Selection, Mark };
+
 // One reading session: the voice and its label, the pitch and speed, what the markup reader
 // keeps, the options of the likeliest next piece, and where the reading stands. No widgets: the
 // window shows what it announces and asks it for what to do.
@@ -56,13 +61,16 @@ public:
     StopFlag stopFlag() const;
     // A piece is about to be spoken: the command box shows it, and it is the likeliest next.
     void announcePiece(const SynthCommand& command);
-    // During a reading the selection is the unit being read; what the user had selected when the
-    // reading began is kept here (an empty length when nothing was).
     struct Range {
         int start = 0;
         int length = 0;
     };
+    // What the user had selected when the reading began (an empty length when nothing was): during
+    // a reading the selection may be the unit being read.
     Range userSelection;
+    // The unit being read (or last read).
+    Range currentUnit;
+    UnitShown unitShown = UnitShown::Selection;
 
 signals:
     // The voice, pitch or speed changed (not by a markup tag): the title and the synthesizer

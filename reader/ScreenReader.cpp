@@ -11,13 +11,15 @@ void ScreenReader::screenRead() {
     TextView& box = mainText_;
     qsizetype pos = box.selStart();
     session_.userSelection = {int(pos), box.selLength()};
+    const bool selecting = session_.unitShown == UnitShown::Selection;
     PieceCursor cursor(session_.voicing());
     // Reading from the top starts a marked-up text afresh.
     if (pos == 0) cursor.startFromTop();
+    box.setMark(TextView::Mark::Paused, 0, 0);
     box.setSelStart(int(pos));
-    box.setFocus();
     if (box.selStart() >= box.length()) box.setSelStart(0);
 
+    // The focus stays where the user puts it: the unit shows without it.
     while (pos < box.length() && session_.state() == ReadingState::Reading) {
         // The text is taken afresh for every unit: an edit made while a unit was spoken counts
         // from the next unit on, at the same character position.
@@ -26,21 +28,29 @@ void ScreenReader::screenRead() {
         {
             const QString text = box.text();
             len = PieceCursor::unitLength(text, pos);
-            box.setSelStart(int(pos));
-            box.setSelLength(int(len));
+            session_.currentUnit = {int(pos), int(std::min(len, text.size() - pos))};
+            if (selecting) {
+                box.setSelStart(int(pos));
+                box.setSelLength(int(len));
+            } else {
+                box.setMark(TextView::Mark::Reading, int(pos), int(len));
+            }
             unit = text.mid(pos, len);
         }
-        // The selection shows only while the box has the focus.
-        box.setFocus();
         cursor.speakUnit(unit, [this](const SynthCommand& command) { speakPart(command); });
         pos += len;
     }
-    // After Pause the caret stays where Pause put it.
+    box.setMark(TextView::Mark::Reading, 0, 0);
+    // After Pause the caret stays where Pause put it, and the unit where the reading goes on
+    // stays marked.
     const bool paused = session_.state() == ReadingState::Pausing;
-    if (!paused) box.setSelStart(0);
-    session_.setState(paused                                       ? ReadingState::Paused
+    if (paused)
+        box.setMark(TextView::Mark::Paused, box.selStart(), session_.currentUnit.length);
+    else
+        box.setSelStart(0);
+    session_.setState(paused                                            ? ReadingState::Paused
                       : session_.state() == ReadingState::Stopping ? ReadingState::Stopped
-                                                                   : ReadingState::Idle);
+                                                                        : ReadingState::Idle);
 }
 
 void ScreenReader::speakPart(const SynthCommand& command) {
@@ -49,9 +59,11 @@ void ScreenReader::speakPart(const SynthCommand& command) {
 }
 
 void ScreenReader::pause() {
-    // During a reading the selection starts at the unit being spoken: the next reading begins
-    // there again.
-    const int unitStart = mainText_.selStart();
+    // The next reading begins again with the unit being spoken: during a reading the selection
+    // starts there, unless the user moved the caret meanwhile; a marked unit leaves the caret
+    // alone, so its start is taken from the session.
+    const bool marked = session_.unitShown == UnitShown::Mark && session_.readBusy();
+    const int unitStart = marked ? session_.currentUnit.start : mainText_.selStart();
     session_.setState(session_.readBusy() ? ReadingState::Pausing : ReadingState::Paused);
     driver_.stopSpeak();
     focus1();

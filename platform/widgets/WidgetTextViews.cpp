@@ -1,5 +1,6 @@
 #include "platform/widgets/WidgetTextViews.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QTextBlock>
@@ -17,6 +18,92 @@ bool holdsAnything(const QMimeData* source) {
     return source && !source->formats().isEmpty();
 }
 } // namespace
+
+PasteSafeTextEdit::PasteSafeTextEdit(QWidget* parent) : QPlainTextEdit(parent) {
+    QPalette p = palette();
+    for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
+        p.setColor(QPalette::Inactive, role, p.color(QPalette::Active, role));
+    setPalette(p);
+}
+
+namespace {
+// Whether the box would change its text for this key: a character typed (as a box takes one: a
+// key with Ctrl, or Ctrl and Shift, types nothing), or an editing key.
+bool editsText(const QKeyEvent* e) {
+    static const QKeySequence::StandardKey edits[] = {
+        QKeySequence::Cut,
+        QKeySequence::Undo,
+        QKeySequence::Redo,
+        QKeySequence::Delete,
+        QKeySequence::Backspace,
+        QKeySequence::DeleteEndOfWord,
+        QKeySequence::DeleteStartOfWord,
+        QKeySequence::DeleteEndOfLine,
+        QKeySequence::DeleteCompleteLine,
+        QKeySequence::InsertParagraphSeparator,
+        QKeySequence::InsertLineSeparator,
+    };
+    for (QKeySequence::StandardKey k : edits)
+        if (e->matches(k)) return true;
+    switch (e->key()) {
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return true;
+    default:
+        break;
+    }
+    const QString t = e->text();
+    if (t.isEmpty()) return false;
+    const Qt::KeyboardModifiers m = e->modifiers() & ~Qt::KeypadModifier;
+    if (m == Qt::ControlModifier || m == (Qt::ControlModifier | Qt::ShiftModifier)) return false;
+    const QChar c = t.at(0);
+    return c.isPrint() || c.category() == QChar::Other_Format ||
+           c.category() == QChar::Other_PrivateUse || c.isHighSurrogate();
+}
+} // namespace
+
+void PasteSafeTextEdit::keyPressEvent(QKeyEvent* event) {
+    if (held_) {
+        if (event->matches(QKeySequence::Paste)) {
+            // In at the caret, never over the selection (the unit being read).
+            QTextCursor c = textCursor();
+            c.clearSelection();
+            setTextCursor(c);
+        } else if (editsText(event)) {
+            // Moving, selecting and copying still work; what would change the text does not.
+            event->accept();
+            return;
+        }
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void PasteSafeTextEdit::inputMethodEvent(QInputMethodEvent* event) {
+    if (held_) {
+        event->ignore();
+        return;
+    }
+    QPlainTextEdit::inputMethodEvent(event);
+}
+
+void PasteSafeTextEdit::dropEvent(QDropEvent* event) {
+    if (held_) {
+        event->ignore();
+        return;
+    }
+    QPlainTextEdit::dropEvent(event);
+}
+
+void PasteSafeTextEdit::mouseReleaseEvent(QMouseEvent* event) {
+    // The middle button pastes the X selection where it is released.
+    if (held_ && event->button() == Qt::MiddleButton) {
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::mouseReleaseEvent(event);
+}
 
 bool PasteSafeTextEdit::canInsertFromMimeData(const QMimeData* source) const {
     return holdsAnything(source) && QPlainTextEdit::canInsertFromMimeData(source);
@@ -85,6 +172,9 @@ qsizetype PlainTextView::length() const {
 
 void PlainTextView::setText(const QString& text) {
     box_->setPlainText(text);
+    for (QTextCursor& c : marks_)
+        c = QTextCursor();
+    showMarks();
 }
 
 int PlainTextView::fromWidget(int pos) const {
@@ -174,4 +264,41 @@ void LineTextView::setSelLength(int len) {
 
 void LineTextView::setFocus() {
     box_->setFocus(Qt::OtherFocusReason);
+}
+
+void PlainTextView::setMark(Mark mark, int start, int length) {
+    QTextCursor& c = marks_[int(mark)];
+    if (length <= 0) {
+        c = QTextCursor();
+    } else {
+        c = QTextCursor(box_->document());
+        const int end = std::min<qsizetype>(qsizetype(start) + length, this->length());
+        c.setPosition(toWidget(start));
+        c.setPosition(toWidget(int(end)), QTextCursor::KeepAnchor);
+    }
+    showMarks();
+}
+
+void PlainTextView::showMarks() {
+    QList<QTextEdit::ExtraSelection> shown;
+    const QPalette& p = box_->palette();
+    // The unit being read looks as a selection does; the place a pause keeps, underlined.
+    if (!marks_[int(Mark::Reading)].isNull()) {
+        QTextEdit::ExtraSelection e;
+        e.cursor = marks_[int(Mark::Reading)];
+        e.format.setBackground(p.color(QPalette::Active, QPalette::Highlight));
+        e.format.setForeground(p.color(QPalette::Active, QPalette::HighlightedText));
+        shown.append(e);
+    }
+    if (!marks_[int(Mark::Paused)].isNull()) {
+        QTextEdit::ExtraSelection e;
+        e.cursor = marks_[int(Mark::Paused)];
+        QColor back = p.color(QPalette::Active, QPalette::Highlight);
+        back.setAlpha(60);
+        e.format.setBackground(back);
+        e.format.setUnderlineStyle(QTextCharFormat::SingleUnderline);
+        e.format.setUnderlineColor(p.color(QPalette::Active, QPalette::Highlight));
+        shown.append(e);
+    }
+    box_->setExtraSelections(shown);
 }

@@ -9,14 +9,27 @@ class QMimeData;
 
 // The main multi-line box. Qt 6.4's paste of mime data that holds no format at all (an empty
 // clipboard: nothing owns it) reads past the end of the format list and crashes; here data
-// without a format is refused and a paste of it inserts nothing.
+// without a format is refused and a paste of it inserts nothing. While it is held (a reading is
+// going on), no key, input method, drop or middle-button paste changes its text, so that nothing
+// typed replaces the unit being read; a paste (Ctrl+V, the Paste button's way in) still goes in,
+// at the caret, never over a selection. The selection shows as clearly when the box has not the
+// focus as when it has.
 class PasteSafeTextEdit : public QPlainTextEdit {
 public:
-    using QPlainTextEdit::QPlainTextEdit;
+    explicit PasteSafeTextEdit(QWidget* parent = nullptr);
+    void setHeld(bool held) { held_ = held; }
+    bool held() const { return held_; }
 
 protected:
     bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    bool held_ = false;
 };
 
 // TextView over a multi-line box. The widget keeps each line break as one character, a paragraph
@@ -37,6 +50,7 @@ public:
     int selLength() const override;
     void setSelLength(int len) override;
     void setFocus() override;
+    void setMark(Mark mark, int start, int length) override;
 
     // Position mapping between this view (CR LF counted as two) and the widget (one).
     int toWidget(int pos) const;
@@ -56,6 +70,9 @@ private:
     // and setSelLength counts from it until the widget's cursor moves or the text changes.
     int caret_ = -1;
     bool placing_ = false; // the view itself is moving the widget's cursor
+    // The marked stretches, as the widget's cursors (they follow edits).
+    QTextCursor marks_[2];
+    void showMarks();
 };
 
 // TextView over a single-line box.

@@ -79,7 +79,8 @@ TEST_F(ReaderLogic, ReadsUnitByUnitSelectingEach) {
         EXPECT_FALSE(session.readBusy());
         EXPECT_EQ(session.stopFlag(), StopFlag::Reading);
         EXPECT_EQ(session.state(), ReadingState::Idle);
-        EXPECT_GT(box.focusCalls, 0);
+        // The unit shows without the focus: the reading leaves it where the user put it.
+        EXPECT_EQ(box.focusCalls, 0);
     }
 }
 

@@ -28,8 +28,8 @@ constexpr QRect HScrollP = twips(6840, 720, 2535, 255);
 constexpr QRect HScrollS = twips(6840, 1080, 2535, 255);
 constexpr QRect CommandNxt = twips(8520, 240, 855, 375);
 constexpr QRect Text5 = twips(7320, 240, 1095, 285);
-// The client area below the menu bar.
-constexpr QRect client = twips(0, 0, 10725, 6315);
+// The client area below the menu bar: the layout, and the status line below it.
+constexpr QRect client = twips(0, 0, 10725, 6315 + 330);
 } // namespace place
 
 // One argument list the stand-in synthesizer received.

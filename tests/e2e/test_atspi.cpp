@@ -132,7 +132,7 @@ TEST_F(Accessibility, EveryControlHasItsRoleAndNameAndTheLabelsAreTiedToTheirCon
             << expected.name << ": " << reachable[i]->description.toStdString();
     }
     const AccessibleObject* size = reachable[8];
-    EXPECT_EQ(size->description, QStringLiteral("The number of characters in the text."));
+    EXPECT_EQ(size->description, QStringLiteral("Characters in the text."));
 
     // Each label labels the control beside it, and the control is labelled by it.
     struct Tie {

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <csignal>
 #include <sndfile.h>
@@ -216,10 +217,27 @@ SynthCommand commandOf(const QStringList& args) {
     return {args, joinArguments(args)};
 }
 
+namespace {
+// Whether the child was started to wait for a text ("--stdin" among its arguments).
+bool startedToWait(qint64 pid) {
+    QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    return cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().split('\0').contains("--stdin");
+}
+} // namespace
+
 QList<int> childProcesses() {
     QList<int> pids;
-    for (qint64 pid : childrenOf(::getpid()))
+    for (qint64 pid : childrenOf(::getpid())) {
+        // One made ready just now may not have reached its read yet: it is given the time to,
+        // or to end.
+        if (startedToWait(pid)) {
+            QElapsedTimer clock;
+            clock.start();
+            while (!waitingForText(pid) && !processEnded(pid) && clock.elapsed() < 5000)
+                QThread::msleep(2);
+        }
         if (!waitingForText(pid)) pids.append(int(pid));
+    }
     return pids;
 }
 

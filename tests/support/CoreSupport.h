@@ -141,6 +141,8 @@ public:
         text_ = text;
         start_ = 0;
         length_ = 0;
+        for (auto& m : marks)
+            m = {};
     }
     int selStart() const override { return start_; }
     void setSelStart(int pos) override {
@@ -152,7 +154,12 @@ public:
         length_ = std::clamp(len, 0, int(text_.size()) - start_);
     }
     void setFocus() override { ++focusCalls; }
+    void setMark(Mark mark, int start, int length) override {
+        marks[int(mark)] = {start, std::min(length, int(text_.size()) - start)};
+    }
     int focusCalls = 0;
+    // The reading mark and the paused mark: start and length (0 when none).
+    std::pair<int, int> marks[2] = {};
 
 private:
     QString text_;

@@ -29,37 +29,29 @@ TEST_F(AccessTest, EveryControlSaysWhatItIsAndWhatItDoesWhereItsNameDoesNot) {
         const char* name;
         const char* description; // also the tooltip
     } cases[] = {
+        // Short: a screen reader says the description each time the control gets the focus.
         {ui->widget(Box::Main), QAccessible::EditableText, "Text to read",
-         "Speak[Screen] reads it aloud from the caret, a sentence at a time, selecting each "
-         "piece while it is spoken."},
+         "The text to read aloud."},
         {ui->widget(Button::Paste), QAccessible::Button, "Paste",
-         "Replaces the text with the clipboard's, writing the Esperanto letters in the x-system "
-         "(cx for ĉ), in the clipboard too."},
+         "Replaces the text with the clipboard's, ĉ written as cx."},
         {ui->widget(Button::Speak), QAccessible::Button, "Speak[Screen] ",
-         "Reads the text aloud from the caret; during a reading, skips to the next sentence. "
-         "Keys: Ctrl+Enter, F5."},
-        {ui->widget(Button::File), QAccessible::Button, "File",
-         "Opens a text file and loads its first part."},
+         "Reads aloud from the caret; while reading, skips a sentence. Keys: F5, Ctrl+Enter."},
+        {ui->widget(Button::File), QAccessible::Button, "File", "Opens a text file."},
         {ui->widget(Box::FileName), QAccessible::EditableText, "File name",
-         "Every key typed here is spoken. Enter loads the file named here line by line."},
+         "Typed keys are spoken. Enter loads the file named here."},
         {ui->widget(Button::SpeakFile), QAccessible::Button, "Speak[File] ",
-         "Hands the whole file to the synthesizer."},
+         "Reads the whole file aloud."},
         {ui->widget(Button::Pause), QAccessible::Button, "Pause",
-         "Stops the reading; the next Speak goes on from the sentence that was being spoken. "
-         "Key: Esc."},
+         "Stops the reading; Speak goes on from there. Key: Esc."},
         {ui->widget(Button::Exit), QAccessible::Button, "Exit", ""},
-        {ui->widget(Box::Size), QAccessible::EditableText, "Size",
-         "The number of characters in the text."},
+        {ui->widget(Box::Size), QAccessible::EditableText, "Size", "Characters in the text."},
         {ui->widget(Box::Command), QAccessible::EditableText, "Command line",
-         "The synthesizer's options for the last piece spoken. Enter runs the synthesizer with "
-         "what this box holds."},
-        {ui->widget(Bar::Pitch), QAccessible::ScrollBar, "Pitch",
-         "The pitch of the voice, 0 to 99. The arrow keys change it by one."},
-        {ui->widget(Bar::Speed), QAccessible::ScrollBar, "Speed",
-         "The speed in words per minute, 100 to 250. The arrow keys change it by one."},
+         "The last piece's command. Enter runs it."},
+        {ui->widget(Bar::Pitch), QAccessible::ScrollBar, "Pitch", "0 to 99."},
+        {ui->widget(Bar::Speed), QAccessible::ScrollBar, "Speed", "100 to 250 words a minute."},
         {ui->widget(Button::Next), QAccessible::Button, "Next", "Loads the next part of the file."},
         {ui->widget(Box::BytesLeft), QAccessible::EditableText, "Bytes left",
-         "The bytes of the file still to be loaded with Next."},
+         "Bytes of the file not loaded yet."},
         {ui->widget(Label::Size), QAccessible::StaticText, "size", ""},
         {ui->widget(Label::Pitch), QAccessible::StaticText, "pitch", ""},
         {ui->widget(Label::Speed), QAccessible::StaticText, "speed", ""},

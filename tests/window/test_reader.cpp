@@ -94,8 +94,11 @@ TEST_F(ReaderTest, SpeaksUnitByUnitWithEachSelectedWhileSpoken) {
         EXPECT_EQ(heard[i].selStart, expected[i].selStart) << i;
         EXPECT_EQ(heard[i].selLength, expected[i].selLength) << i;
         EXPECT_EQ(heard[i].selected, expected[i].selected) << i;
-        EXPECT_TRUE(heard[i].focus) << i;
+        // The focus stays on the button pressed: the reader shows the unit without it.
+        EXPECT_FALSE(heard[i].focus) << i;
     }
+    // Once the reading is over, the text has it.
+    EXPECT_TRUE(ui->hasFocus(Box::Main));
     EXPECT_EQ(ui->text(Box::Size), u" 28");
     EXPECT_EQ(ui->view(Box::Main).selStart(), 0);
     EXPECT_EQ(ui->view(Box::Main).selLength(), 0);
