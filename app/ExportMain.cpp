@@ -83,6 +83,7 @@ int main(int argc, char** argv) {
     ReadingSession session;
     applyExportRequest(r, session);
     SpeechSave save(decodeTextFile(*bytes), session.voicing(), r.output, *engine, r.jobs);
+    save.setSynthesis(SpeechExport::Synthesis::VELKO_EXPORT_SYNTHESIS);
 
     const bool terminal = ::isatty(STDERR_FILENO);
     int code = 1;

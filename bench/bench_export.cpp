@@ -1,10 +1,13 @@
 // Saving speech: a text of 200 Esperanto sentences exported by velko-export with the real
 // espeak-ng to WAV, FLAC, Ogg Vorbis, Opus and MP3, each as a multiple of real time (seconds of
 // speech per second of wall time), beside `espeak-ng -w` on the same text as one file in the
-// same run. Where the time goes: the start of one synthesizer process alone (--version), with
-// its voice loaded (-q, nothing spoken), and the export with one synthesizer at a time. Peak
-// memory is the program's peak resident size beside that of an export of one short sentence.
-// Every figure is the median of its rounds; the exports take turns within each round.
+// same run. velko-export speaks the pieces through libespeak-ng; a copy of it built to start
+// the espeak-ng program for every piece saves WAV and MP3 in the same rounds. Where the time
+// goes: the start of one synthesizer process alone (--version), with its voice loaded (-q,
+// nothing spoken), the export with one synthesizer at a time, and the MP3 encoding alone of
+// espeak-ng's own WAV file. Peak memory is the program's peak resident size beside that of an
+// export of one short sentence. Every figure is the median of its rounds; the exports take
+// turns within each round.
 // Usage: bench_export [rounds, 3 by default]
 #include <QByteArray>
 #include <QCoreApplication>
@@ -119,6 +122,27 @@ double median(std::vector<double> v) {
     return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
+// The time libsndfile takes to encode a WAV file as MP3, -1 when it cannot.
+double mp3Encoding(const QString& wav, const QString& mp3) {
+    SF_INFO in{};
+    SNDFILE* from = sf_open(QFile::encodeName(wav).constData(), SFM_READ, &in);
+    if (!from) return -1;
+    std::vector<short> samples(size_t(in.frames) * size_t(in.channels));
+    sf_readf_short(from, samples.data(), in.frames);
+    sf_close(from);
+    SF_INFO out{};
+    out.samplerate = in.samplerate;
+    out.channels = in.channels;
+    out.format = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+    QElapsedTimer clock;
+    clock.start();
+    SNDFILE* to = sf_open(QFile::encodeName(mp3).constData(), SFM_WRITE, &out);
+    if (!to) return -1;
+    sf_writef_short(to, samples.data(), in.frames);
+    sf_close(to);
+    return double(clock.nsecsElapsed()) / 1e9;
+}
+
 std::string local(const QString& s) {
     return QFile::encodeName(s).toStdString();
 }
@@ -148,14 +172,17 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::string exporter = VELKO_EXPORT_PATH;
+    const std::string processExporter = VELKO_EXPORT_PROCESSES_PATH;
     const QStringList formats = {"wav", "flac", "ogg", "opus", "mp3"};
     std::map<QString, std::vector<double>> times;
     std::map<QString, std::vector<double>> peaks;
     double speech = -1;
     auto exportTo = [&](const QString& key, const QString& ext, const QString& from,
-                        std::vector<std::string> extra = {}) {
+                        std::vector<std::string> extra = {},
+                        const std::string& program = std::string()) {
         const QString out = dir.filePath(QStringLiteral("out_") + key + u'.' + ext);
-        std::vector<std::string> args = {exporter, local(from), local(out)};
+        std::vector<std::string> args = {program.empty() ? exporter : program, local(from),
+                                         local(out)};
         args.insert(args.end(), extra.begin(), extra.end());
         const Run r = run(args);
         if (r.status != 0) {
@@ -172,6 +199,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "round %d of %d\n", round + 1, rounds);
         for (const QString& f : formats)
             exportTo(f, f, input);
+        for (const QString& f : {QStringLiteral("wav"), QStringLiteral("mp3")})
+            exportTo(f + QStringLiteral("_processes"), f, input, {}, processExporter);
         exportTo(QStringLiteral("wav_jobs1"), QStringLiteral("wav"), input, {"--jobs", "1"});
         exportTo(QStringLiteral("tiny"), QStringLiteral("wav"), tiny);
         const Run w =
@@ -190,6 +219,8 @@ int main(int argc, char** argv) {
         }
     }
     const double referenceSpeech = soundSeconds(QString::fromStdString(reference));
+    const double encodeMp3 =
+        mp3Encoding(QString::fromStdString(reference), dir.filePath(QStringLiteral("encoded.mp3")));
     auto med = [&](const char* key) { return median(times[QString::fromLatin1(key)]); };
     std::printf("@ export_sentences 200\n");
     std::printf("@ export_speech_s %.2f\n", speech);
@@ -199,7 +230,22 @@ int main(int argc, char** argv) {
         std::printf("@ export_%s_s %.3f\n", local(f).c_str(), t);
         std::printf("@ export_%s_x %.1f\n", local(f).c_str(), speech / t);
     }
+    // Through the library beside espeak-ng -w, as speeds: above 1 the save is the faster.
+    for (const char* f : {"wav", "mp3"}) {
+        const std::string key = std::string(f) + "_processes";
+        const double processes = med(key.c_str());
+        std::printf("@ export_%s_processes_s %.3f\n", f, processes);
+        std::printf("@ export_%s_processes_x %.1f\n", f, speech / processes);
+        std::printf("@ export_%s_speed_over_espeak_w %.2f\n", f, med("espeak_w") / med(f));
+        std::printf("@ export_%s_processes_speed_over_espeak_w %.2f\n", f,
+                    med("espeak_w") / processes);
+        std::printf("@ export_%s_library_over_processes %.2f\n", f, processes / med(f));
+    }
+    std::printf("@ export_mp3_encode_s %.3f\n", encodeMp3);
     std::printf("@ export_wav_jobs1_s %.3f\n", med("wav_jobs1"));
+    // What a piece costs through the library, one at a time, beyond its share of espeak-ng -w.
+    std::printf("@ export_jobs1_extra_ms_per_piece %.2f\n",
+                (med("wav_jobs1") - med("espeak_w")) * 1000 / 200);
     std::printf("@ export_espeak_w_s %.3f\n", med("espeak_w"));
     std::printf("@ export_espeak_w_x %.1f\n", referenceSpeech / med("espeak_w"));
     std::printf("@ export_wav_over_espeak_w %.2f\n", med("wav") / med("espeak_w"));
@@ -213,5 +259,8 @@ int main(int argc, char** argv) {
     std::printf("@ export_tiny_peak_kb %.0f\n", tinyPeak);
     std::printf("@ export_peak_kb %.0f\n", worst);
     std::printf("@ export_peak_above_tiny_kb %.0f\n", worst - tinyPeak);
+    std::printf("@ export_processes_peak_kb %.0f\n",
+                std::max(median(peaks[QStringLiteral("wav_processes")]),
+                         median(peaks[QStringLiteral("mp3_processes")])));
     return 0;
 }

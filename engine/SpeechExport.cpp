@@ -1,27 +1,18 @@
 #include "engine/SpeechExport.h"
 
-#include "platform/ChildProcess.h"
+#include "engine/ProcessSynthesis.h"
+#include "engine/SynthWorkers.h"
 #include "platform/SoundSink.h"
 
 #include <QTimer>
 #include <QtEndian>
-#include <csignal>
-#include <cstring>
-
-namespace {
-// One read of a pipe takes at most this much: about six seconds of speech.
-constexpr qsizetype readBytes = qsizetype(1) << 18;
-} // namespace
 
 struct SpeechExport::Job {
-    ChildProcess process;
-    WavStream wav;
+    std::unique_ptr<PieceSynthesis> synthesis;
+    SynthCommand command;
     QByteArray held; // sound that came before this piece's turn
-    QString text;
     qsizetype textEnd = 0;
-    bool outputEnded = false;
-    bool exited = false;
-    bool complete() const { return outputEnded && exited; }
+    bool complete() const { return synthesis->state() == PieceSynthesis::State::Done; }
 };
 
 Launch exportLaunch(const SynthCommand& command) {
@@ -45,6 +36,8 @@ SpeechExport::~SpeechExport() {
 void SpeechExport::start() {
     if (started_) return;
     started_ = true;
+    if (synthesis_ == Synthesis::Library && SynthWorkers::standFor(enginePath_))
+        workers_ = std::make_unique<SynthWorkers>();
     QTimer::singleShot(0, this, &SpeechExport::fill);
 }
 
@@ -83,64 +76,73 @@ void SpeechExport::fill() {
 }
 
 bool SpeechExport::launch(const ExportPiece& piece) {
-    const Launch launch = exportLaunch(piece.command);
     auto job = std::make_unique<Job>();
-    job->text = piece.command.text();
+    job->command = piece.command;
     job->textEnd = piece.textEnd;
     Job* j = job.get();
-    connect(&j->process, &ChildProcess::outputReady, this, [this, j] { onOutput(j); });
-    connect(&j->process, &ChildProcess::finished, this, [this, j] { onExited(j); });
-    QString error;
-    ChildProcess::Stdio stdio;
-    stdio.outputPipe = true;
-    if (launch.input) {
-        stdio.input = ChildProcess::Stdio::Input::Memory;
-        stdio.memory = *launch.input;
-    }
-    if (!j->process.start(enginePath_, launch.args, stdio, &error)) {
-        fail(error + u' ' + enginePath_);
-        return false;
-    }
     queue_.push_back(std::move(job));
+    return startSynthesis(*j, true);
+}
+
+bool SpeechExport::startSynthesis(Job& job, bool library) {
+    const QString text = job.command.text();
+    Launch launch{job.command.args, std::nullopt};
+    if (library && workers_ && job.command.endsWithText) {
+        if (const std::optional<SynthRequest> request = synthRequestFor(job.command.args)) {
+            const int fd = workers_->start(*request);
+            if (fd >= 0) job.synthesis = std::make_unique<WorkerSynthesis>(fd, text);
+        }
+    }
+    if (!job.synthesis) {
+        launch = exportLaunch(job.command);
+        QString error;
+        job.synthesis = ProcessSynthesis::start(enginePath_, launch, text, &error);
+        if (!job.synthesis) {
+            // The job stays queued without a synthesis only until end() clears the queue.
+            fail(error + u' ' + enginePath_);
+            return false;
+        }
+    }
+    Job* j = &job;
+    connect(job.synthesis.get(), &PieceSynthesis::changed, this, [this, j] { onChanged(j); });
     emit pieceStarted(launch);
     return true;
 }
 
-void SpeechExport::onOutput(Job* job) {
-    // The buffers keep their room from one read to the next: a read is often a few kilobytes.
-    QByteArray& bytes = readBuffer_;
+void SpeechExport::onChanged(Job* job) {
+    // The buffer keeps its room from one read to the next.
     QByteArray& samples = sampleBuffer_;
-    bytes.resize(0);
     samples.resize(0);
-    if (!job->process.readOutput(bytes, readBytes)) job->outputEnded = true;
-    if (!job->wav.feed(bytes, samples) && job->wav.state() == WavStream::State::Failed) {
-        fail(job->wav.error());
+    PieceSynthesis& synthesis = *job->synthesis;
+    synthesis.read(samples);
+    if (!samples.isEmpty()) {
+        if (job == queue_.front().get()) {
+            if (!deliver(*job, samples)) return;
+        } else {
+            job->held.append(samples);
+            if (job->held.size() >= heldBytes) synthesis.setReadingPaused(true);
+        }
+    }
+    switch (synthesis.state()) {
+    case PieceSynthesis::State::Running:
+        return;
+    case PieceSynthesis::State::Failed:
+        fail(synthesis.error());
+        return;
+    case PieceSynthesis::State::Declined:
+        // It made nothing: the program speaks the piece instead.
+        retire(std::move(job->synthesis));
+        startSynthesis(*job, false);
+        return;
+    case PieceSynthesis::State::Done:
+        advance();
         return;
     }
-    if (job == queue_.front().get()) {
-        if (!deliver(*job, samples)) return;
-    } else {
-        job->held.append(samples);
-        if (job->held.size() >= heldBytes) job->process.setReadingPaused(true);
-    }
-    if (job->complete()) advance();
-}
-
-void SpeechExport::onExited(Job* job) {
-    job->exited = true;
-    if (job->process.killedBySignal()) {
-        fail(QStringLiteral("The synthesizer ended with signal %1 (%2) while speaking \"%3\".")
-                 .arg(job->process.exitSignal())
-                 .arg(QString::fromLocal8Bit(strsignal(job->process.exitSignal())))
-                 .arg(job->text.left(80)));
-        return;
-    }
-    if (job->complete()) advance();
 }
 
 bool SpeechExport::deliver(Job& job, QByteArray& bytes) {
     if (bytes.isEmpty()) return true;
-    const WavFormat& f = *job.wav.format();
+    const WavFormat f = job.synthesis->format().value_or(WavFormat{});
     QString error;
     if (!format_) {
         if (!sink_.begin(f.sampleRate, f.channels, &error)) {
@@ -169,14 +171,14 @@ bool SpeechExport::deliver(Job& job, QByteArray& bytes) {
 bool SpeechExport::takeHeldSound(Job& job) {
     QByteArray held = std::exchange(job.held, QByteArray());
     if (!deliver(job, held)) return false;
-    job.process.setReadingPaused(false);
+    job.synthesis->setReadingPaused(false);
     return true;
 }
 
 void SpeechExport::advance() {
     while (!done_ && !queue_.empty() && queue_.front()->complete()) {
         const qsizetype textEnd = queue_.front()->textEnd;
-        retire(std::move(queue_.front()));
+        retire(std::move(queue_.front()->synthesis));
         queue_.pop_front();
         emit progress(textEnd);
         if (!queue_.empty() && !takeHeldSound(*queue_.front())) return;
@@ -184,11 +186,11 @@ void SpeechExport::advance() {
     fill();
 }
 
-void SpeechExport::retire(std::unique_ptr<Job> job) {
-    // The job may be the one whose signal is being handled: it goes on the next turn.
-    disconnect(&job->process, nullptr, this, nullptr);
+void SpeechExport::retire(std::unique_ptr<PieceSynthesis> synthesis) {
+    // The synthesis may be the one whose signal is being handled: it goes on the next turn.
+    disconnect(synthesis.get(), nullptr, this, nullptr);
     if (retired_.empty()) QTimer::singleShot(0, this, [this] { retired_.clear(); });
-    retired_.push_back(std::move(job));
+    retired_.push_back(std::move(synthesis));
 }
 
 void SpeechExport::fail(const QString& error) {
@@ -200,10 +202,12 @@ void SpeechExport::end(Outcome outcome, const QString& error) {
     done_ = true;
     // Every process still running is ended now and collected once it has gone.
     for (auto& job : queue_) {
-        job->process.terminate();
-        retire(std::move(job));
+        if (!job->synthesis) continue;
+        job->synthesis->terminate();
+        retire(std::move(job->synthesis));
     }
     queue_.clear();
+    if (workers_) workers_->shutdown();
     if (outcome != Outcome::Saved) sink_.abort();
     emit finished(outcome, error);
 }

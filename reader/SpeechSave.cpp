@@ -15,6 +15,7 @@ bool SpeechSave::start(QString* error) {
     const int jobs = jobs_ > 0 ? jobs_ : QThread::idealThreadCount();
     export_ = std::make_unique<SpeechExport>(
         enginePath_, [this] { return pieces_.next(); }, writer_, jobs);
+    export_->setSynthesis(synthesis_);
     const qsizetype length = std::max<qsizetype>(pieces_.length(), 1);
     connect(export_.get(), &SpeechExport::progress, this, [this, length](qsizetype textEnd) {
         emit progress(int(std::min<qsizetype>(textEnd, length) * 1000 / length));

@@ -19,6 +19,9 @@ public:
                QObject* parent = nullptr);
     ~SpeechSave() override;
 
+    // Before start(): through the library where it can stand for the synthesizer (the default),
+    // or the synthesizer for every piece.
+    void setSynthesis(SpeechExport::Synthesis synthesis) { synthesis_ = synthesis; }
     // Checks the file's name and folder, then starts; false with the reason when the file cannot
     // be written (nothing is started then).
     bool start(QString* error);
@@ -36,6 +39,7 @@ private:
     QString path_;
     QString enginePath_;
     int jobs_;
+    SpeechExport::Synthesis synthesis_ = SpeechExport::Synthesis::Library;
     SoundFileWriter writer_;
     std::unique_ptr<SpeechExport> export_;
 };

@@ -23,10 +23,12 @@ velko_install() {
 }
 
 # What building and running VELKO needs; saving speech writes its files through libsndfile (which
-# on Debian 12 writes MP3 through LAME) and converts the sound for Opus with libsamplerate; speech
-# is played through the sound server's client library (libpulse).
+# on Debian 12 writes MP3 through LAME), converts the sound for Opus with libsamplerate and
+# speaks through libespeak-ng where it makes the same sound as the espeak-ng program; speech is
+# played through the sound server's client library (libpulse).
 VELKO_RUN_PACKAGES=(build-essential cmake pkg-config qt6-base-dev libgl-dev espeak-ng
-                    fonts-ipafont-gothic fonts-urw-base35 libsndfile1-dev libsamplerate0-dev
+                    libespeak-ng-dev fonts-ipafont-gothic fonts-urw-base35 libsndfile1-dev
+                    libsamplerate0-dev
                     # playing speech through the desktop's sound server
                     libpulse-dev
                     # documents read as text: zip containers, HTML, Markdown, PDF

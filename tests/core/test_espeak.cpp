@@ -52,12 +52,7 @@ QList<SynthCommand> commandsOf(const QString& text) {
     return commands;
 }
 
-class Espeak : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (!QFile::exists(espeak)) GTEST_SKIP() << "espeak-ng is not installed";
-    }
-};
+using Espeak = RealEspeakTest;
 } // namespace
 
 // A text too long for an argument reaches espeak-ng whole: the same phonemes as the same text

@@ -10,33 +10,6 @@
 #include <QSet>
 
 namespace {
-// A sink in memory.
-struct MemorySink : SoundSink {
-    bool begin(int rate, int ch, QString*) override {
-        sampleRate = rate;
-        channels = ch;
-        return true;
-    }
-    bool write(std::span<const qint16> s, QString* error) override {
-        if (!failWrite.isEmpty()) {
-            *error = failWrite;
-            return false;
-        }
-        samples.insert(samples.end(), s.begin(), s.end());
-        return true;
-    }
-    bool commit(QString*) override {
-        committed = true;
-        return true;
-    }
-    void abort() override { ++aborts; }
-    int sampleRate = 0, channels = 0;
-    std::vector<qint16> samples;
-    bool committed = false;
-    int aborts = 0;
-    QString failWrite;
-};
-
 // A piece as the phrase preparation makes it: the voice, then the text last.
 SynthCommand piece(const QString& text) {
     SynthCommand c = commandOf({QStringLiteral("-v"), QStringLiteral("en"), text});

@@ -1,11 +1,13 @@
 // velko-export run as a user runs it, with the real espeak-ng: what it writes, what it says and
 // how it exits, for good and bad invocations.
 #include "CoreSupport.h"
+#include "Processes.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <csignal>
 #include <unistd.h>
 
@@ -150,10 +152,17 @@ TEST_F(ExportProgram, AnInterruptedExportEndsItsSynthesizersAndLeavesNoFile) {
             QDir(tmp.path()).entryList({QStringLiteral(".long.wav.*")}, QDir::Files | QDir::Hidden);
         return !parts.isEmpty() && QFileInfo(tmp.filePath(parts.first())).size() > 0;
     }));
+    // What speaks for it: its voice processes and the copies they fork, or synthesizers.
+    QList<qint64> speaking;
+    for (qint64 child : childrenOf(p.processId()))
+        speaking += QList<qint64>{child} + childrenOf(child);
+    EXPECT_FALSE(speaking.isEmpty());
     ::kill(-pid_t(p.processId()), SIGINT);
     ASSERT_TRUE(p.waitForFinished(30000));
     EXPECT_EQ(p.exitCode(), 130);
     EXPECT_EQ(QString::fromLocal8Bit(p.readAllStandardError()),
               QStringLiteral("velko-export: interrupted\n"));
+    EXPECT_TRUE(serveEventsUntil(
+        [&] { return std::all_of(speaking.begin(), speaking.end(), processEnded); }));
     EXPECT_EQ(files(), (QStringList{"empty.txt", "long.txt", "story.txt", "story_eo.txt"}));
 }

@@ -1,12 +1,17 @@
 // Saving speech with the real espeak-ng: the file is the sound of the pieces spoken one by one,
-// in every format, and a save that is cancelled or cannot be written leaves nothing behind.
+// whether the library or the program speaks them, in every format, and a save that is cancelled
+// or cannot be written leaves nothing behind.
 #include "CoreSupport.h"
+#include "Processes.h"
 #include "reader/SpeechSave.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <csignal>
+#include <unistd.h>
 
 namespace {
 const QString espeak = QStringLiteral("/usr/bin/espeak-ng");
@@ -99,6 +104,98 @@ TEST_F(RealExport, TheFileIsItsPiecesSpokenOneByOneAsidesAtTheLowerPitch) {
                                         saved.samples.begin() + asideStart + asideLength);
         EXPECT_FALSE(aside == plain);
     }
+}
+
+TEST_F(RealExport, TheLibrarySpeaksThePiecesItTakesAndTheProgramTheOthersTheSameSound) {
+    const QList<QStringList> pieces = {
+        {"-v", "en", "-p", "50", "Hello there."},
+        {"-v", "en", "-x", "Good day."}, // not for the library: phonemes asked for
+        {"-v", "qqq", "Nothing."},       // a voice the library declines: the program has none
+        {"-v", "eo", "-p", "50", "Saluton, amiko."},
+    };
+    std::vector<qint16> expected;
+    for (const QStringList& args : pieces) {
+        const std::vector<qint16> alone = spokenAlone(args, tmp.path());
+        expected.insert(expected.end(), alone.begin(), alone.end());
+    }
+    ASSERT_FALSE(expected.empty());
+    const QStringList program = {"--stdout", "--phonout=/dev/null"};
+    for (const auto synthesis :
+         {SpeechExport::Synthesis::Library, SpeechExport::Synthesis::Processes}) {
+        const bool library = synthesis == SpeechExport::Synthesis::Library;
+        SCOPED_TRACE(library ? "library" : "processes");
+        MemorySink sink;
+        qsizetype next = 0;
+        SpeechExport exporter(
+            espeak,
+            [&]() -> std::optional<ExportPiece> {
+                if (next == pieces.size()) return std::nullopt;
+                SynthCommand c = commandOf(pieces[next++]);
+                c.endsWithText = true;
+                return ExportPiece{c, next};
+            },
+            sink, 2);
+        exporter.setSynthesis(synthesis);
+        QList<QStringList> started;
+        std::optional<SpeechExport::Outcome> outcome;
+        QObject::connect(&exporter, &SpeechExport::pieceStarted,
+                         [&](const Launch& launch) { started.append(launch.args); });
+        QObject::connect(&exporter, &SpeechExport::finished,
+                         [&](SpeechExport::Outcome o, const QString&) { outcome = o; });
+        exporter.start();
+        ASSERT_TRUE(serveEventsUntil([&] { return outcome.has_value(); }, 120000));
+        EXPECT_EQ(*outcome, SpeechExport::Outcome::Saved);
+        EXPECT_TRUE(sink.samples == expected)
+            << sink.samples.size() << " samples, " << expected.size() << " expected";
+        // Library: the pieces it takes are started with their own arguments, the others (the
+        // declined one after the library's try) with the program's.
+        QList<QStringList> expectedStarts;
+        for (const QStringList& args : pieces) {
+            if (library && !args.contains("-x")) expectedStarts.append(args);
+            if (!library || args.contains("-x") || args.contains("qqq"))
+                expectedStarts.append(program + args);
+        }
+        std::sort(started.begin(), started.end());
+        std::sort(expectedStarts.begin(), expectedStarts.end());
+        EXPECT_EQ(started, expectedStarts);
+    }
+}
+
+TEST_F(RealExport, ALibraryCopyThatDiesFailsTheSaveWithThePieceItWasSpeaking) {
+    // Minutes of speech, so that the copy is found still speaking.
+    const QString text = QStringLiteral("This sentence is spoken again and again. ").repeated(200);
+    MemorySink sink;
+    bool given = false;
+    SpeechExport exporter(
+        espeak,
+        [&]() -> std::optional<ExportPiece> {
+            if (std::exchange(given, true)) return std::nullopt;
+            SynthCommand c = commandOf({"-v", "en", text});
+            c.endsWithText = true;
+            return ExportPiece{c, 1};
+        },
+        sink, 1);
+    std::optional<std::pair<SpeechExport::Outcome, QString>> result;
+    QObject::connect(&exporter, &SpeechExport::finished,
+                     [&](SpeechExport::Outcome o, const QString& e) {
+                         result = {o, e};
+                     });
+    exporter.start();
+    // The copy is a child of the voice process, itself a child of this one.
+    qint64 copy = 0;
+    ASSERT_TRUE(serveEventsUntil([&] {
+        for (qint64 voice : childrenOf(::getpid()))
+            for (qint64 c : childrenOf(voice))
+                copy = c;
+        return copy != 0;
+    }));
+    ::kill(pid_t(copy), SIGKILL);
+    ASSERT_TRUE(serveEventsUntil([&] { return result.has_value(); }));
+    EXPECT_EQ(result->first, SpeechExport::Outcome::Failed);
+    EXPECT_EQ(result->second,
+              "The synthesizer ended before it had spoken \"" + text.left(80) + "\".");
+    EXPECT_EQ(sink.aborts, 1);
+    EXPECT_TRUE(serveEventsUntil([] { return childProcesses().isEmpty(); }));
 }
 
 TEST_F(RealExport, EveryFormatOpensWithLibsndfileAndLastsAsLongAsTheWav) {

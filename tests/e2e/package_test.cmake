@@ -50,7 +50,7 @@ field(Depends depends)
 string(REGEX REPLACE " *\\([^)]*\\)" "" names "${depends}")
 string(REPLACE ", " ";" names "${names}")
 foreach(needed espeak-ng fonts-ipafont-gothic fonts-urw-base35 libqt6widgets6 libqt6gui6
-               libqt6core6 libstdc++6 libc6 libsndfile1 libsamplerate0)
+               libqt6core6 libstdc++6 libc6 libsndfile1 libsamplerate0 libespeak-ng1)
     check("\"${needed}\" IN_LIST names" "Depends lacks ${needed}: ${depends}")
 endforeach()
 

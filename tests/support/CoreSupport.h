@@ -5,8 +5,10 @@
 #include "engine/SynthCommand.h"
 #include "engine/SynthDriver.h"
 #include "platform/Dialogs.h"
+#include "platform/SoundSink.h"
 #include "platform/TextView.h"
 
+#include <QFile>
 #include <QList>
 #include <QSet>
 #include <QStringList>
@@ -119,6 +121,42 @@ QString fakeSpoken(const std::vector<qint16>& samples, int perByte = 10);
 // The text a started synthesizer was handed: what it reads on its standard input, or else its
 // last argument.
 QString launchText(const Launch& launch);
+
+// The tests that run the real synthesizer: skipped where it is not installed.
+inline const QString realEspeak = QStringLiteral("/usr/bin/espeak-ng");
+class RealEspeakTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!QFile::exists(realEspeak)) GTEST_SKIP() << "espeak-ng is not installed";
+    }
+};
+
+// A sound sink in memory: what it was given, and how it ended.
+struct MemorySink : SoundSink {
+    bool begin(int rate, int ch, QString*) override {
+        sampleRate = rate;
+        channels = ch;
+        return true;
+    }
+    bool write(std::span<const qint16> s, QString* error) override {
+        if (!failWrite.isEmpty()) {
+            *error = failWrite;
+            return false;
+        }
+        samples.insert(samples.end(), s.begin(), s.end());
+        return true;
+    }
+    bool commit(QString*) override {
+        committed = true;
+        return true;
+    }
+    void abort() override { ++aborts; }
+    int sampleRate = 0, channels = 0;
+    std::vector<qint16> samples;
+    bool committed = false;
+    int aborts = 0;
+    QString failWrite;
+};
 
 // A command made of these arguments, shown as the command box would show them.
 SynthCommand commandOf(const QStringList& args);
