@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -152,10 +153,14 @@ TEST_F(ExportProgram, AnInterruptedExportEndsItsSynthesizersAndLeavesNoFile) {
             QDir(tmp.path()).entryList({QStringLiteral(".long.wav.*")}, QDir::Files | QDir::Hidden);
         return !parts.isEmpty() && QFileInfo(tmp.filePath(parts.first())).size() > 0;
     }));
-    // What speaks for it: its voice processes and the copies they fork, or synthesizers.
+    // What speaks for it: through the library, processes of its own (its voice processes, no
+    // synthesizer program) and the copies they fork.
     QList<qint64> speaking;
-    for (qint64 child : childrenOf(p.processId()))
+    for (qint64 child : childrenOf(p.processId())) {
+        EXPECT_EQ(QFileInfo(QStringLiteral("/proc/%1/exe").arg(child)).canonicalFilePath(),
+                  QFileInfo(QStringLiteral(VELKO_EXPORT_PATH)).canonicalFilePath());
         speaking += QList<qint64>{child} + childrenOf(child);
+    }
     EXPECT_FALSE(speaking.isEmpty());
     ::kill(-pid_t(p.processId()), SIGINT);
     ASSERT_TRUE(p.waitForFinished(30000));
