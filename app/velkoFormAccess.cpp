@@ -66,35 +66,42 @@ void velkoForm::buildAccess() {
         const char* name;
         const char* description;
     } const described[] = {
-        {mainText_, "Text to read",
-         "Speak[Screen] reads it aloud from the caret, a sentence at a time, selecting each "
-         "piece while it is spoken."},
+        {mainText_, QT_TR_NOOP("Text to read"),
+         QT_TR_NOOP(
+             "Speak[Screen] reads it aloud from the caret, a sentence at a time, selecting each "
+             "piece while it is spoken.")},
         {pasteButton_, nullptr,
-         "Replaces the text with the clipboard's, writing the Esperanto letters in the x-system "
-         "(cx for ĉ), in the clipboard too."},
+         QT_TR_NOOP("Replaces the text with the clipboard's, writing the Esperanto letters in the "
+                    "x-system (cx for ĉ), in the clipboard too.")},
         {speakButton_, nullptr,
-         "Reads the text aloud from the caret; during a reading, skips to the next sentence. "
-         "Keys: Ctrl+Enter, F5."},
-        {fileButton_, nullptr, "Opens a text file and loads its first part."},
-        {fileNameBox_, "File name",
-         "Every key typed here is spoken. Enter loads the file named here line by line."},
-        {speakFileButton_, nullptr, "Hands the whole file to the synthesizer."},
+         QT_TR_NOOP(
+             "Reads the text aloud from the caret; during a reading, skips to the next sentence. "
+             "Keys: Ctrl+Enter, F5.")},
+        {fileButton_, nullptr, QT_TR_NOOP("Opens a text file and loads its first part.")},
+        {fileNameBox_, QT_TR_NOOP("File name"),
+         QT_TR_NOOP(
+             "Every key typed here is spoken. Enter loads the file named here line by line.")},
+        {speakFileButton_, nullptr, QT_TR_NOOP("Hands the whole file to the synthesizer.")},
         {pauseButton_, nullptr,
-         "Stops the reading; the next Speak goes on from the sentence that was being spoken. "
-         "Key: Esc."},
-        {sizeBox_, "Size", "The number of characters in the text."},
-        {commandBox_, "Command line",
-         "The synthesizer's options for the last piece spoken. Enter runs the synthesizer with "
-         "what this box holds."},
-        {pitchBar_, "Pitch", "The pitch of the voice, 0 to 99. The arrow keys change it by one."},
-        {speedBar_, "Speed",
-         "The speed in words per minute, 100 to 250. The arrow keys change it by one."},
-        {nextButton_, nullptr, "Loads the next part of the file."},
-        {bytesLeftBox_, "Bytes left", "The bytes of the file still to be loaded with Next."},
+         QT_TR_NOOP(
+             "Stops the reading; the next Speak goes on from the sentence that was being spoken. "
+             "Key: Esc.")},
+        {sizeBox_, QT_TR_NOOP("Size"), QT_TR_NOOP("The number of characters in the text.")},
+        {commandBox_, QT_TR_NOOP("Command line"),
+         QT_TR_NOOP(
+             "The synthesizer's options for the last piece spoken. Enter runs the synthesizer with "
+             "what this box holds.")},
+        {pitchBar_, QT_TR_NOOP("Pitch"),
+         QT_TR_NOOP("The pitch of the voice, 0 to 99. The arrow keys change it by one.")},
+        {speedBar_, QT_TR_NOOP("Speed"),
+         QT_TR_NOOP("The speed in words per minute, 100 to 250. The arrow keys change it by one.")},
+        {nextButton_, nullptr, QT_TR_NOOP("Loads the next part of the file.")},
+        {bytesLeftBox_, QT_TR_NOOP("Bytes left"),
+         QT_TR_NOOP("The bytes of the file still to be loaded with Next.")},
     };
     for (const Described& d : described) {
-        if (d.name) d.control->setAccessibleName(QString::fromUtf8(d.name));
-        const QString description = QString::fromUtf8(d.description);
+        if (d.name) d.control->setAccessibleName(tr(d.name));
+        const QString description = tr(d.description);
         d.control->setAccessibleDescription(description);
         d.control->setToolTip(description);
     }
