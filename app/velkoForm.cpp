@@ -109,7 +109,7 @@ void velkoForm::buildControls() {
     setCentralWidget(client);
 
     auto button = [client](const char* caption, QRect place, qreal points) {
-        auto* b = new QPushButton(QString::fromUtf8(caption), client);
+        auto* b = new QPushButton(tr(caption), client);
         b->setGeometry(place);
         b->setFont(face(gothic, points));
         return b;
@@ -128,15 +128,15 @@ void velkoForm::buildControls() {
     mainText_->setFont(face(century, 9.75));
     mainText_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     mainText_->setTabChangesFocus(true);
-    pasteButton_ = button("Paste", twips(120, 960, 765, 375), 9.75);
-    speakButton_ = button("Speak[Screen] ", twips(1080, 960, 1455, 375), 9.75);
-    fileButton_ = button("File", twips(120, 240, 735, 375), 9);
+    pasteButton_ = button(QT_TR_NOOP("Paste"), twips(120, 960, 765, 375), 9.75);
+    speakButton_ = button(QT_TR_NOOP("Speak[Screen] "), twips(1080, 960, 1455, 375), 9.75);
+    fileButton_ = button(QT_TR_NOOP("File"), twips(120, 240, 735, 375), 9);
     fileNameBox_ = line(twips(960, 240, 4935, 330), 8.25, false);
-    speakFileButton_ = button("Speak[File] ", twips(6000, 240, 1215, 375), 9.75);
-    pauseButton_ = button("Pause", twips(4440, 960, 855, 375), 9.75);
-    exitButton_ = button("Exit", twips(9720, 240, 735, 375), 9.75);
+    speakFileButton_ = button(QT_TR_NOOP("Speak[File] "), twips(6000, 240, 1215, 375), 9.75);
+    pauseButton_ = button(QT_TR_NOOP("Pause"), twips(4440, 960, 855, 375), 9.75);
+    exitButton_ = button(QT_TR_NOOP("Exit"), twips(9720, 240, 735, 375), 9.75);
     sizeBox_ = line(twips(3360, 1080, 735, 240), 8.25, true);
-    sizeLabel_ = new QLabel(QStringLiteral("size"), client);
+    sizeLabel_ = new QLabel(tr("size"), client);
     sizeLabel_->setGeometry(twips(2760, 1080, 495, 315));
     sizeLabel_->setFont(face(gothic, 11.25));
     commandBox_ = line(twips(120, 5880, 10455, 315), 9.75, false);
@@ -144,11 +144,11 @@ void velkoForm::buildControls() {
     pitchBar_->setGeometry(twips(6840, 720, 2535, 255));
     speedBar_ = new QScrollBar(Qt::Horizontal, client);
     speedBar_->setGeometry(twips(6840, 1080, 2535, 255));
-    pitchLabel_ = new QLabel(QStringLiteral("pitch"), client);
+    pitchLabel_ = new QLabel(tr("pitch"), client);
     pitchLabel_->setGeometry(twips(6120, 720, 735, 255));
-    speedLabel_ = new QLabel(QStringLiteral("speed"), client);
+    speedLabel_ = new QLabel(tr("speed"), client);
     speedLabel_->setGeometry(twips(6120, 1080, 735, 255));
-    nextButton_ = button("Next", twips(8520, 240, 855, 375), 9.75);
+    nextButton_ = button(QT_TR_NOOP("Next"), twips(8520, 240, 855, 375), 9.75);
     bytesLeftBox_ = new QLineEdit(client);
     bytesLeftBox_->setGeometry(twips(7320, 240, 1095, 285));
     bytesLeftBox_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -206,38 +206,38 @@ void velkoForm::buildControls() {
 }
 
 void velkoForm::buildMenus() {
-    exitMenuEntry_ = menuBar()->addAction(QStringLiteral("Exit (&X)"));
+    exitMenuEntry_ = menuBar()->addAction(tr("Exit (&X)"));
     connect(exitMenuEntry_, &QAction::triggered, this, &velkoForm::owari_Click);
-    languageMenu_ = menuBar()->addMenu(QStringLiteral("&Language"));
+    languageMenu_ = menuBar()->addMenu(tr("&Language"));
     // The current voice is the checked item.
     languageGroup_ = new QActionGroup(this);
     for (int i = 0; i < languageCount; ++i) {
-        QAction* item = languageMenu_->addAction(QString::fromUtf8(languageRows[i].caption));
+        QAction* item = languageMenu_->addAction(shownLanguageText(languageRows[i].caption));
         item->setCheckable(true);
         item->setActionGroup(languageGroup_);
         connect(item, &QAction::triggered, this, [this, i] { gengo_Click(i); });
         languageItems_.append(item);
     }
     languageItems_[0]->setChecked(true);
-    searchMenu_ = menuBar()->addMenu(QStringLiteral("&Search"));
-    const char* const items[] = {"Find", "Forward", "backward"};
+    searchMenu_ = menuBar()->addMenu(tr("&Search"));
+    const char* const items[] = {QT_TR_NOOP("Find"), QT_TR_NOOP("Forward"), QT_TR_NOOP("backward")};
     for (int i = 0; i < 3; ++i) {
-        QAction* item = searchMenu_->addAction(QString::fromLatin1(items[i]));
+        QAction* item = searchMenu_->addAction(tr(items[i]));
         connect(item, &QAction::triggered, this, [this, i] { kenfk_Click(i); });
         searchItems_.append(item);
     }
-    audioMenu_ = menuBar()->addMenu(QStringLiteral("&Audio"));
-    saveSpeechItem_ = audioMenu_->addAction(QString::fromUtf8("Save speech as…"));
+    audioMenu_ = menuBar()->addMenu(tr("&Audio"));
+    saveSpeechItem_ = audioMenu_->addAction(tr("Save speech as…", "menu item"));
     saveSpeechItem_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     connect(saveSpeechItem_, &QAction::triggered, this, &velkoForm::saveSpeech_Click);
     audioMenu_->addSeparator();
-    screenReaderItem_ = audioMenu_->addAction(QStringLiteral("&Screen reader in use"));
+    screenReaderItem_ = audioMenu_->addAction(tr("Screen &reader in use"));
     screenReaderItem_->setCheckable(true);
     connect(screenReaderItem_, &QAction::triggered, this, [this](bool on) {
         screenReaderChoice_ = on;
         applyScreenReaderMode();
     });
-    keyEchoItem_ = audioMenu_->addAction(QStringLiteral("Speak &typed keys"));
+    keyEchoItem_ = audioMenu_->addAction(tr("Speak &typed keys"));
     keyEchoItem_->setCheckable(true);
     connect(keyEchoItem_, &QAction::triggered, this, [this](bool on) {
         keyEchoChoice_ = on;

@@ -3,6 +3,7 @@
 #include "platform/Dialogs.h"
 #include "platform/widgets/WidgetTextViews.h"
 #include "reader/ReadingSession.h"
+#include "reader/SavedSettings.h"
 #include "reader/ScreenReader.h"
 #include "sources/FileSlot.h"
 
@@ -30,6 +31,9 @@ class SynthDriver;
 struct StartupConfig {
     QStringList engineLocations; // synthesizer install locations, tried in order
     QString lockPath;            // the single-instance lock
+    // The file the user's voice, pitch and speed are kept in from one start to the next
+    // (SavedSettings::userFile() for the program); empty: nothing is kept.
+    QString settingsPath;
 };
 
 // The program's one window. It holds the controls and wires them to the logic below it; every
@@ -79,6 +83,8 @@ private:
     void HScrollP_Change();
     void HScrollS_Change();
     void TTLsettei();
+    // The voice, pitch and speed kept from the last start, each set as its choice sets it.
+    void restoreSettings();
 
     // --- screen reader ---
     void speak_Click();
@@ -170,6 +176,8 @@ private:
     ReadingSession session_;
     std::unique_ptr<ScreenReader> reader_;
     std::unique_ptr<SingleInstance> instance_;
+    // The user's choices kept for the next start; none when the start-up named no file.
+    std::unique_ptr<SavedSettings> saved_;
     // The save in progress, if any (a child of the window), and its progress box.
     QPointer<SpeechSave> saving_;
     QString savePath_;

@@ -70,25 +70,29 @@ void velkoForm::buildAccess() {
         const char* name;
         const char* description;
     } const described[] = {
-        {mainText_, "Text to read", "The text to read aloud."},
-        {pasteButton_, nullptr, "Replaces the text with the clipboard's, ĉ written as cx."},
+        {mainText_, QT_TR_NOOP("Text to read"), QT_TR_NOOP("The text to read aloud.")},
+        {pasteButton_, nullptr,
+         QT_TR_NOOP("Replaces the text with the clipboard's, ĉ written as cx.")},
         {speakButton_, nullptr,
-         "Reads aloud from the caret; while reading, skips a sentence. "
-         "Keys: F5, Ctrl+Enter."},
-        {fileButton_, nullptr, "Opens a text file."},
-        {fileNameBox_, "File name", "Typed keys are spoken. Enter loads the file named here."},
-        {speakFileButton_, nullptr, "Reads the whole file aloud."},
-        {pauseButton_, nullptr, "Stops the reading; Speak goes on from there. Key: Esc."},
-        {sizeBox_, "Size", "Characters in the text."},
-        {commandBox_, "Command line", "The last piece's command. Enter runs it."},
-        {pitchBar_, "Pitch", "0 to 99."},
-        {speedBar_, "Speed", "100 to 250 words a minute."},
-        {nextButton_, nullptr, "Loads the next part of the file."},
-        {bytesLeftBox_, "Bytes left", "Bytes of the file not loaded yet."},
+         QT_TR_NOOP("Reads aloud from the caret; while reading, skips a sentence. "
+                    "Keys: F5, Ctrl+Enter.")},
+        {fileButton_, nullptr, QT_TR_NOOP("Opens a text file.")},
+        {fileNameBox_, QT_TR_NOOP("File name"),
+         QT_TR_NOOP("Typed keys are spoken. Enter loads the file named here.")},
+        {speakFileButton_, nullptr, QT_TR_NOOP("Reads the whole file aloud.")},
+        {pauseButton_, nullptr,
+         QT_TR_NOOP("Stops the reading; Speak goes on from there. Key: Esc.")},
+        {sizeBox_, QT_TR_NOOP("Size"), QT_TR_NOOP("Characters in the text.")},
+        {commandBox_, QT_TR_NOOP("Command line"),
+         QT_TR_NOOP("The last piece's command. Enter runs it.")},
+        {pitchBar_, QT_TR_NOOP("Pitch"), QT_TR_NOOP("0 to 99.")},
+        {speedBar_, QT_TR_NOOP("Speed"), QT_TR_NOOP("100 to 250 words a minute.")},
+        {nextButton_, nullptr, QT_TR_NOOP("Loads the next part of the file.")},
+        {bytesLeftBox_, QT_TR_NOOP("Bytes left"), QT_TR_NOOP("Bytes of the file not loaded yet.")},
     };
     for (const Described& d : described) {
-        if (d.name) d.control->setAccessibleName(QString::fromUtf8(d.name));
-        const QString description = QString::fromUtf8(d.description);
+        if (d.name) d.control->setAccessibleName(tr(d.name));
+        const QString description = tr(d.description);
         d.control->setAccessibleDescription(description);
         d.control->setToolTip(description);
     }
@@ -160,8 +164,8 @@ void velkoForm::readingStateChanged(ReadingState state) {
     // Nothing typed during a reading changes the text, and so never the unit being read.
     static_cast<PasteSafeTextEdit*>(mainText_)->setHeld(session_.readBusy());
     if (state == ReadingState::Paused)
-        announce(QStringLiteral("Paused"));
+        announce(tr("Paused"));
     else if (state == ReadingState::Idle && lastState_ == ReadingState::Reading)
-        announce(QStringLiteral("Reading finished"));
+        announce(tr("Reading finished"));
     lastState_ = state;
 }

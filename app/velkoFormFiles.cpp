@@ -8,7 +8,7 @@
 void velkoForm::Command5_Click() {
     haltReading();
     const std::optional<QString> chosen =
-        dialogs_.openFile(QStringLiteral("teksto(*.txt)"), QStringLiteral("*.txt"));
+        dialogs_.openFile(tr("teksto(*.txt)"), QStringLiteral("*.txt"));
     if (!chosen) {
         fileNameView_->setFocus();
         return;

@@ -10,8 +10,8 @@
 
 void velkoForm::saveSpeech_Click() {
     if (saving_) return;
-    const std::optional<QString> path = dialogs_.saveFile(
-        QString::fromUtf8("Save speech as…"), QStringLiteral("Sound"), soundFilePatterns());
+    const std::optional<QString> path =
+        dialogs_.saveFile(tr("Save speech as…", "dialog title"), tr("Sound"), soundFilePatterns());
     if (!path || path->isEmpty()) return;
 
     // The user's selection when there is one, else the whole text, as the reader reads it, with
@@ -36,8 +36,7 @@ void velkoForm::saveSpeech_Click() {
     }
     saveSpeechItem_->setEnabled(false);
     saveProgress_ = dialogs_.progress(
-        QStringLiteral("Saving the speech as %1").arg(QFileInfo(*path).fileName()),
-        [this] { cancelSave(); });
+        tr("Saving the speech as %1").arg(QFileInfo(*path).fileName()), [this] { cancelSave(); });
     connect(saving_, &SpeechSave::progress, this, [this](int permille) {
         if (saveProgress_) saveProgress_->setProgress(permille);
     });
@@ -51,7 +50,7 @@ void velkoForm::speechSaved(SpeechExport::Outcome outcome, const QString& error)
     saving_ = nullptr;
     if (outcome == SpeechExport::Outcome::Failed) dialogs_.message(error);
     if (outcome == SpeechExport::Outcome::Saved)
-        announce(QStringLiteral("Saved to %1").arg(QFileInfo(savePath_).fileName()));
+        announce(tr("Saved to %1").arg(QFileInfo(savePath_).fileName()));
 }
 
 void velkoForm::cancelSave() {

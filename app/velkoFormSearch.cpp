@@ -10,11 +10,10 @@ void velkoForm::kenfk_Click(int Index) {
     switch (Index) {
     case 0:
         box.setFocus();
-        word = dialogs_.input(QStringLiteral("Enter a word to seach for"), QStringLiteral("VELKO"),
-                              word);
+        word = dialogs_.input(tr("Enter a word to seach for"), QStringLiteral("VELKO"), word);
         if (!word.isEmpty()) {
             found = findFirst(box.text(), word);
-            if (!found) dialogs_.message(QString::fromUtf8("見つかりません"));
+            if (!found) dialogs_.message(tr("見つかりません"));
         }
         break;
     case 1:

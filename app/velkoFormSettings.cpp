@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSignalBlocker>
 
 bool velkoForm::Form_Load(const StartupConfig& config) {
     instance_ = std::make_unique<SingleInstance>(config.lockPath);
@@ -16,11 +17,16 @@ bool velkoForm::Form_Load(const StartupConfig& config) {
         // Another instance holds the lock, or the lock file itself failed (then the system says
         // why: no instance may be running at all).
         const QString error = instance_->error();
-        dialogs_.message(error.isEmpty() ? QStringLiteral("running") : error);
+        dialogs_.message(error.isEmpty() ? tr("running") : error);
         dialogs_.endProgram(0);
         return false;
     }
-    // The session starts in English, pitch "50", speed "175".
+    // The session starts in English, pitch "50", speed "175", unless the user chose otherwise
+    // before.
+    if (!config.settingsPath.isEmpty()) {
+        saved_ = std::make_unique<SavedSettings>(config.settingsPath);
+        restoreSettings();
+    }
     TTLsettei();
     if (!driver_.findEngine(config.engineLocations)) return false;
     // From now on a synthesizer stands ready for the likeliest next piece.
@@ -40,6 +46,8 @@ void velkoForm::owari_Click() {
     QCoreApplication::processEvents();
     // "Bye" goes its own way: a synthesizer of its own, which the program's end does not touch.
     driver_.runNoWait(QStringLiteral("Bye"), QStringLiteral("en"), NoWait::Alone);
+    // The end runs no destructor: a choice still waiting to be written goes now.
+    if (saved_) saved_->flush();
     dialogs_.endProgram(0);
 }
 
@@ -53,15 +61,32 @@ void velkoForm::Form_Terminate() {
 
 void velkoForm::gengo_Click(int Index) {
     session_.chooseLanguage(Index);
-    announce(QStringLiteral("Voice: %1").arg(session_.voiceLabel()));
+    announce(tr("Voice: %1").arg(session_.voiceLabel()));
+    if (saved_) saved_->setLanguageRow(Index);
 }
 
 void velkoForm::HScrollP_Change() {
     session_.setPitch(pitchBar_->value());
+    if (saved_) saved_->setPitch(pitchBar_->value());
 }
 
 void velkoForm::HScrollS_Change() {
     session_.setSpeed(speedBar_->value());
+    if (saved_) saved_->setSpeed(speedBar_->value());
+}
+
+void velkoForm::restoreSettings() {
+    if (const std::optional<int> row = saved_->languageRow()) session_.chooseLanguage(*row);
+    // A kept value is taken as a moved bar gives it (" 60"); the bar is put in place without
+    // reporting a move, which would write the value back.
+    const auto place = [](QScrollBar* bar, std::optional<int> value, auto take) {
+        if (!value) return;
+        const QSignalBlocker quiet(bar);
+        bar->setValue(*value);
+        take(*value);
+    };
+    place(pitchBar_, saved_->pitch(), [this](int v) { session_.setPitch(v); });
+    place(speedBar_, saved_->speed(), [this](int v) { session_.setSpeed(v); });
 }
 
 void velkoForm::TTLsettei() {

@@ -36,16 +36,20 @@ long long monotonicNs() {
 }
 
 // The environment of the children: this one's, on the offscreen platform, with a runtime folder
-// of their own (the program's single-instance lock goes there).
+// of their own (the program's single-instance lock goes there) and a settings folder inside it
+// (every start is a first start, whatever the user chose).
 std::vector<std::string> childEnvironment(const QByteArray& runtimeDir) {
     std::vector<std::string> env;
     for (char** e = environ; e && *e; ++e) {
         const std::string s = *e;
-        if (s.starts_with("QT_QPA_PLATFORM=") || s.starts_with("XDG_RUNTIME_DIR=")) continue;
+        if (s.starts_with("QT_QPA_PLATFORM=") || s.starts_with("XDG_RUNTIME_DIR=") ||
+            s.starts_with("XDG_CONFIG_HOME="))
+            continue;
         env.push_back(s);
     }
     env.push_back("QT_QPA_PLATFORM=offscreen");
     env.push_back("XDG_RUNTIME_DIR=" + runtimeDir.toStdString());
+    env.push_back("XDG_CONFIG_HOME=" + runtimeDir.toStdString() + "/config");
     return env;
 }
 

@@ -86,6 +86,9 @@ private:
     bool waitForRuns(std::size_t runs, long long pressNs);
     // The environment of a program that speaks: the X session, the sound server, the mark.
     QProcessEnvironment speakingEnv(const QString& runtimeDir) const;
+    // VELKO's: a speaking one whose settings folder is its own, so that every run starts with the
+    // first start's voice, pitch and speed, whatever the user chose.
+    QProcessEnvironment velkoEnvironment(const QString& runtimeDir) const;
 
     const int rounds_;
     QTemporaryDir tmp_;

@@ -135,7 +135,7 @@ void LatencyBench::startSpeechDispatcher() {
 }
 
 bool LatencyBench::startVelko() {
-    velko_ = std::make_unique<Velko>(speakingEnv(privateDir(tmp_, QStringLiteral("run"))));
+    velko_ = std::make_unique<Velko>(velkoEnvironment(privateDir(tmp_, QStringLiteral("run"))));
     QString error;
     if (!velko_->start(QStringLiteral(VELKO_PATH), &error)) {
         std::fprintf(stderr, "VELKO: %s\n", qPrintable(error));
@@ -188,5 +188,11 @@ bool LatencyBench::waitForRuns(std::size_t runs, long long pressNs) {
 QProcessEnvironment LatencyBench::speakingEnv(const QString& runtimeDir) const {
     QProcessEnvironment e = env_;
     e.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
+    return e;
+}
+
+QProcessEnvironment LatencyBench::velkoEnvironment(const QString& runtimeDir) const {
+    QProcessEnvironment e = speakingEnv(runtimeDir);
+    e.insert(QStringLiteral("XDG_CONFIG_HOME"), runtimeDir + QStringLiteral("/config"));
     return e;
 }

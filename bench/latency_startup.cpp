@@ -14,7 +14,7 @@ using namespace latency;
 
 bool LatencyBench::startupRows() {
     const QString velkoRuntime = privateDir(tmp_, QStringLiteral("startup-run"));
-    const QProcessEnvironment velkoEnv = speakingEnv(velkoRuntime);
+    const QProcessEnvironment velkoEnv = velkoEnvironment(velkoRuntime);
     // KMouth in a home of its own, speaking through the warm speech-dispatcher.
     const QString home = privateDir(tmp_, QStringLiteral("kmouth"));
     QProcessEnvironment kmouthEnv = speakingEnv(privateDir(tmp_, QStringLiteral("kmouth/run")));

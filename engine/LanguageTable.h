@@ -4,7 +4,9 @@
 #include <array>
 
 // The 35 languages of the language menu: what the menu shows, and the label the title shows.
-// Both texts are kept exactly as the program has always shown them.
+// Both texts are kept exactly as the program has always shown them; the user's language shows
+// them through its translation (context "LanguageTable"), while the voice code is always cut
+// from the label as written here.
 struct LanguageRow {
     const char* caption;
     const char* label;
@@ -26,3 +28,9 @@ void fillLanguageTable(LanguageTable& table);
 
 // The table, filled once on first use: every scan of it sees the same rows.
 const LanguageTable& languageTable();
+
+// The translation context of the captions and labels.
+inline constexpr char languageContext[] = "LanguageTable";
+// A caption or label of the table as the user's language writes it: its translation, or the
+// text itself when there is none.
+QString shownLanguageText(const char* text);

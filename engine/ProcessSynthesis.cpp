@@ -1,5 +1,6 @@
 #include "engine/ProcessSynthesis.h"
 
+#include <QCoreApplication>
 #include <cstring>
 
 ProcessSynthesis::ProcessSynthesis(const QString& text) : text_(text) {
@@ -7,8 +8,9 @@ ProcessSynthesis::ProcessSynthesis(const QString& text) : text_(text) {
     connect(&process_, &ChildProcess::finished, this, [this] {
         exited_ = true;
         if (process_.killedBySignal())
-            error_ = QStringLiteral("The synthesizer ended with signal %1 (%2) while speaking "
-                                    "\"%3\".")
+            error_ = QCoreApplication::translate(
+                         "SpeechExport",
+                         "The synthesizer ended with signal %1 (%2) while speaking \"%3\".")
                          .arg(process_.exitSignal())
                          .arg(QString::fromLocal8Bit(strsignal(process_.exitSignal())))
                          .arg(text_.left(80));

@@ -64,7 +64,7 @@ void SpeechExport::fill() {
     }
     if (done_ || !sourceEnded_ || !queue_.empty()) return;
     if (!format_) {
-        end(Outcome::Failed, QStringLiteral("Nothing in the text makes a sound."));
+        end(Outcome::Failed, tr("Nothing in the text makes a sound."));
         return;
     }
     QString error;
@@ -151,8 +151,8 @@ bool SpeechExport::deliver(Job& job, QByteArray& bytes) {
         }
         format_ = f;
     } else if (f != *format_) {
-        fail(QStringLiteral("The synthesizer gave one piece %1 Hz, %2 channels and another %3 Hz, "
-                            "%4 channels; a sound file has one format.")
+        fail(tr("The synthesizer gave one piece %1 Hz, %2 channels and another %3 Hz, "
+                "%4 channels; a sound file has one format.")
                  .arg(format_->sampleRate)
                  .arg(format_->channels)
                  .arg(f.sampleRate)

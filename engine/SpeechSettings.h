@@ -7,3 +7,7 @@ struct SpeechSettings {
     QString pitchValue = QStringLiteral("50");
     QString speedValue = QStringLiteral("175");
 };
+
+// The ranges of the pitch and speed bars.
+inline constexpr int pitchMin = 0, pitchMax = 99;
+inline constexpr int speedMin = 100, speedMax = 250;

@@ -2,6 +2,7 @@
 
 #include "engine/LibrarySynth.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QSocketNotifier>
 #include <QtEndian>
@@ -365,7 +366,8 @@ void WorkerSynthesis::read(QByteArray& samples) {
     if (n > 0) {
         Collected out(samples, format_);
         if (!stream_.feed(QByteArrayView(bytes.constData(), n), out)) {
-            error_ = QStringLiteral("The synthesizer's sound for \"%1\" came garbled.")
+            error_ = QCoreApplication::translate("SpeechExport",
+                                                 "The synthesizer's sound for \"%1\" came garbled.")
                          .arg(text_.left(80));
             close();
         }
@@ -374,7 +376,8 @@ void WorkerSynthesis::read(QByteArray& samples) {
     close();
     ended_ = true;
     if (stream_.state() == SynthStream::State::Reading)
-        error_ = QStringLiteral("The synthesizer ended before it had spoken \"%1\".")
+        error_ = QCoreApplication::translate("SpeechExport",
+                                             "The synthesizer ended before it had spoken \"%1\".")
                      .arg(text_.left(80));
 }
 

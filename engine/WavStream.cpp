@@ -1,5 +1,6 @@
 #include "engine/WavStream.h"
 
+#include <QCoreApplication>
 #include <QtEndian>
 #include <algorithm>
 
@@ -36,7 +37,8 @@ bool WavStream::feed(QByteArrayView bytes, QByteArray& samples) {
         if (state_ == State::Header) {
             if (header_.size() >= maxHeaderBytes)
                 return fail(
-                    QStringLiteral("no sound data in the first %1 bytes").arg(maxHeaderBytes));
+                    QCoreApplication::translate("WavStream", "no sound data in the first %1 bytes")
+                        .arg(maxHeaderBytes));
             return true;
         }
         // What followed the data chunk's header in the bytes taken is data.
@@ -65,14 +67,16 @@ bool WavStream::feed(QByteArrayView bytes, QByteArray& samples) {
 bool WavStream::parseHeader() {
     if (header_.size() < 12) return true;
     if (!header_.startsWith("RIFF") || header_.sliced(8, 4) != "WAVE")
-        return fail(QStringLiteral("the output is not a WAV stream"), State::NotWav);
+        return fail(QCoreApplication::translate("WavStream", "the output is not a WAV stream"),
+                    State::NotWav);
     // Chunk after chunk: an id and a length, then its body (padded to an even length).
     while (header_.size() - headerPos_ >= 8) {
         const QByteArray id = header_.sliced(headerPos_, 4);
         const quint32 size = u32(header_, headerPos_ + 4);
         if (id == "data") {
             if (!format_)
-                return fail(QStringLiteral("the WAV stream has no format before its data"));
+                return fail(QCoreApplication::translate(
+                    "WavStream", "the WAV stream has no format before its data"));
             headerPos_ += 8;
             dataLeft_ = unknownLength(size) ? -1 : qint64(size);
             state_ = dataLeft_ == 0 ? State::Done : State::Data;
@@ -82,11 +86,14 @@ bool WavStream::parseHeader() {
         if (header_.size() - headerPos_ - 8 < body) {
             // The chunk has not fully come yet; one that cannot fit is refused at once.
             if (headerPos_ + 8 + body > maxHeaderBytes)
-                return fail(QStringLiteral("a WAV header chunk is too large"));
+                return fail(
+                    QCoreApplication::translate("WavStream", "a WAV header chunk is too large"));
             return true;
         }
         if (id == "fmt ") {
-            if (size < 16) return fail(QStringLiteral("the WAV format chunk is too short"));
+            if (size < 16)
+                return fail(
+                    QCoreApplication::translate("WavStream", "the WAV format chunk is too short"));
             const quint16 tag = u16(header_, headerPos_ + 8);
             WavFormat f;
             f.channels = u16(header_, headerPos_ + 10);
@@ -95,9 +102,11 @@ bool WavStream::parseHeader() {
             const bool pcm = tag == pcmTag || (tag == extensibleTag && size >= 26 &&
                                                u16(header_, headerPos_ + 8 + 24) == pcmTag);
             if (!pcm || f.bitsPerSample != 16)
-                return fail(QStringLiteral("the WAV stream is not 16-bit PCM"));
+                return fail(
+                    QCoreApplication::translate("WavStream", "the WAV stream is not 16-bit PCM"));
             if (f.channels < 1 || f.channels > 8 || f.sampleRate < 1000 || f.sampleRate > 384000)
-                return fail(QStringLiteral("the WAV stream has %1 channels at %2 Hz")
+                return fail(QCoreApplication::translate("WavStream",
+                                                        "the WAV stream has %1 channels at %2 Hz")
                                 .arg(f.channels)
                                 .arg(f.sampleRate));
             format_ = f;

@@ -1,5 +1,6 @@
 #include "platform/SoundFileWriter.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -88,7 +89,10 @@ bool SoundFileWriter::create(const QString& path, QString* error) {
 }
 
 bool SoundFileWriter::begin(int sampleRate, int channels, QString* error) {
-    if (fd_ < 0 || file_) return failed(QStringLiteral("the file is not ready for sound"), error);
+    if (fd_ < 0 || file_)
+        return failed(
+            QCoreApplication::translate("SoundFileWriter", "the file is not ready for sound"),
+            error);
     channels_ = channels;
     SF_INFO info{};
     info.samplerate = sampleRate;
@@ -140,7 +144,10 @@ bool SoundFileWriter::resampleAndEncode(std::span<const qint16> samples, bool la
 }
 
 bool SoundFileWriter::write(std::span<const qint16> samples, QString* error) {
-    if (!file_) return failed(QStringLiteral("the file is not ready for sound"), error);
+    if (!file_)
+        return failed(
+            QCoreApplication::translate("SoundFileWriter", "the file is not ready for sound"),
+            error);
     if (!resampler_) return encode(samples, error);
     while (!samples.empty()) {
         const qsizetype n = std::min<qsizetype>(samples.size(), resampleBlock * channels_);
@@ -151,7 +158,9 @@ bool SoundFileWriter::write(std::span<const qint16> samples, QString* error) {
 }
 
 bool SoundFileWriter::commit(QString* error) {
-    if (!file_) return failed(QStringLiteral("the file holds no sound"), error);
+    if (!file_)
+        return failed(QCoreApplication::translate("SoundFileWriter", "the file holds no sound"),
+                      error);
     if (resampler_ && !resampleAndEncode({}, true, error)) return false;
     // Closing writes what the encoder still holds and the headers that give the length.
     SNDFILE* file = std::exchange(file_, nullptr);

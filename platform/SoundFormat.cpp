@@ -1,5 +1,6 @@
 #include "platform/SoundFormat.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QStringList>
 
@@ -34,7 +35,8 @@ QString soundFilePatterns() {
 }
 
 QString unknownFormatMessage(const QString& path) {
-    return QStringLiteral("Unknown sound format for %1: the name must end in .wav, .flac, .ogg, "
-                          ".opus or .mp3")
+    return QCoreApplication::translate("SoundFormat",
+                                       "Unknown sound format for %1: the name must end in .wav, "
+                                       ".flac, .ogg, .opus or .mp3")
         .arg(path);
 }

@@ -43,9 +43,11 @@ void ReadingSession::setSettings(const SpeechSettings& settings) {
 }
 
 QString ReadingSession::title() const {
-    return QStringLiteral(" VELKO  Ver. 2.0  ") + QStringLiteral("   ") +
-           QStringLiteral("language:") + voiceLabel_ + QStringLiteral("  pitch:") +
-           voicing_.settings.pitchValue + QStringLiteral("  speed:") + voicing_.settings.speedValue;
+    // The words and the voice's label in the user's language; the voice code stays the table's.
+    return QStringLiteral(" VELKO  Ver. 2.0  ") + QStringLiteral("   ") + tr("language:") +
+           shownLanguageText(voiceLabel_.toUtf8().constData()) + QStringLiteral("  ") +
+           tr("pitch:") + voicing_.settings.pitchValue + QStringLiteral("  ") + tr("speed:") +
+           voicing_.settings.speedValue;
 }
 
 void ReadingSession::settingsMoved() {

@@ -41,7 +41,8 @@ public:
     void setSpeed(int value);
     // Settings given as text ("40", "200"), as velko-export is given them.
     void setSettings(const SpeechSettings& settings);
-    // The window's title for these settings.
+    // The window's title for these settings, in the user's language (the voice's label
+    // translated; voiceLabel() stays the table's own).
     QString title() const;
 
     // --- what the pieces are made with ---

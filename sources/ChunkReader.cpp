@@ -3,6 +3,7 @@
 #include "sources/Cp1252.h"
 #include "sources/EsperantoLetters.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <algorithm>
 
@@ -12,7 +13,7 @@ bool ChunkFile::open(const QString& path, QString* error) {
     // A missing file or a directory is left to the open, which describes it.
     const QFileInfo info(path);
     if (info.exists() && !info.isFile() && !info.isDir()) {
-        if (error) *error = QStringLiteral("not a regular file");
+        if (error) *error = QCoreApplication::translate("ChunkFile", "not a regular file");
         return false;
     }
     if (file_.open(QIODevice::ReadOnly)) return true;

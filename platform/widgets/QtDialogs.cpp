@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <cstdio>
@@ -17,6 +18,15 @@
 
 namespace {
 const QString programName = QStringLiteral("VELKO");
+
+// The boxes' buttons are captioned in VELKO's translations: Qt has none of its own for some of
+// VELKO's languages (Esperanto).
+QString okText() {
+    return QCoreApplication::translate("QtDialogs", "OK");
+}
+QString cancelText() {
+    return QCoreApplication::translate("QtDialogs", "Cancel");
+}
 
 // A long text (a whole file) would make a plain message box taller than the screen: show it in a
 // scrollable read-only box that fits the screen instead.
@@ -29,6 +39,7 @@ void longMessage(QWidget* parent, const QString& text) {
     view->setPlainText(text);
     layout->addWidget(view);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &box);
+    buttons->button(QDialogButtonBox::Ok)->setText(okText());
     QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
     layout->addWidget(buttons);
     QSize size(640, 480);
@@ -45,6 +56,7 @@ void QtDialogs::message(const QString& text) {
         return;
     }
     QMessageBox box(QMessageBox::NoIcon, programName, text, QMessageBox::Ok, parent_);
+    box.button(QMessageBox::Ok)->setText(okText());
     // A file's text or name is shown as it is: one that begins with a tag is not markup. It can
     // be selected and copied.
     box.setTextFormat(Qt::PlainText);
@@ -53,10 +65,14 @@ void QtDialogs::message(const QString& text) {
 }
 
 QString QtDialogs::input(const QString& prompt, const QString& title, const QString& answer) {
-    bool ok = false;
-    const QString text =
-        QInputDialog::getText(parent_, title, prompt, QLineEdit::Normal, answer, &ok);
-    return ok ? text : QString();
+    QInputDialog box(parent_);
+    box.setInputMode(QInputDialog::TextInput);
+    box.setWindowTitle(title);
+    box.setLabelText(prompt);
+    box.setTextValue(answer);
+    box.setOkButtonText(okText());
+    box.setCancelButtonText(cancelText());
+    return box.exec() == QDialog::Accepted ? box.textValue() : QString();
 }
 
 std::optional<QString> QtDialogs::openFile(const QString& filterName, const QString& pattern) {
@@ -91,7 +107,7 @@ namespace {
 class QtProgressBox : public ProgressBox {
 public:
     QtProgressBox(QWidget* parent, const QString& label, std::function<void()> cancelled)
-        : dialog_(new QProgressDialog(label, QStringLiteral("Cancel"), 0, 1000, parent)) {
+        : dialog_(new QProgressDialog(label, cancelText(), 0, 1000, parent)) {
         dialog_->setWindowTitle(programName);
         dialog_->setWindowModality(Qt::NonModal);
         dialog_->setAutoClose(false);

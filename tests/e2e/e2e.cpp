@@ -31,6 +31,11 @@ void E2E::SetUp() {
     ASSERT_TRUE(QDir().mkpath(runDir));
     QFile::setPermissions(runDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runDir);
+    // Each test starts as a first start (the user's choices are kept under XDG_CONFIG_HOME), and
+    // in the design's own texts, whatever the language of the machine.
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), tmp.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    env.remove(QStringLiteral("LANGUAGE"));
     env.insert(QStringLiteral("FAKE_ESPEAK_LOG"), logPath());
     env.insert(QStringLiteral("FAKE_ESPEAK_MS"), QStringLiteral("0"));
     env.remove(QStringLiteral("FAKE_ESPEAK_MODE"));

@@ -1,6 +1,7 @@
 #include "FormDriver.h"
 
 #include "app/velkoForm.h"
+#include "platform/widgets/Announcer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -268,6 +269,31 @@ QStringList FormDriver::audioCaptions() const {
 
 bool FormDriver::saveSpeechEnabled() const {
     return form_.saveSpeechItem_->isEnabled();
+}
+
+namespace {
+void chooseCheckable(QAction* item, bool on) {
+    if (item->isChecked() != on) item->trigger();
+}
+} // namespace
+
+void FormDriver::chooseScreenReaderInUse(bool on) {
+    chooseCheckable(form_.screenReaderItem_, on);
+}
+
+void FormDriver::chooseKeyEcho(bool on) {
+    chooseCheckable(form_.keyEchoItem_, on);
+}
+
+QString FormDriver::status() const {
+    return form_.statusLine_->text();
+}
+
+QStringList FormDriver::markedTexts() const {
+    QStringList texts;
+    for (const QTextEdit::ExtraSelection& e : form_.mainText_->extraSelections())
+        texts.append(e.cursor.selectedText());
+    return texts;
 }
 
 QString FormDriver::voiceCode() const {

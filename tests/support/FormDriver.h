@@ -92,6 +92,13 @@ public:
     // The items of "&Audio", each with its shortcut after a tab when it has one.
     QStringList audioCaptions() const;
     bool saveSpeechEnabled() const;
+    // "&Audio" > "Screen &reader in use" and "Speak &typed keys", chosen to be `on`.
+    void chooseScreenReaderInUse(bool on);
+    void chooseKeyEcho(bool on);
+    // What the status line shows.
+    QString status() const;
+    // The stretches of the main box shown marked beside its selection, as their text.
+    QStringList markedTexts() const;
 
     // The control that has the keyboard focus.
     QWidget* focused() const;

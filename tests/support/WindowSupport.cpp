@@ -17,6 +17,7 @@ void FormTest::restart(const QStringList& engineLocations) {
     StartupConfig config;
     config.engineLocations = engineLocations;
     config.lockPath = lockPath();
+    config.settingsPath = settingsPath();
     ASSERT_TRUE(form->Form_Load(config));
     form->show();
     QApplication::setActiveWindow(form.get());
@@ -25,6 +26,11 @@ void FormTest::restart(const QStringList& engineLocations) {
 
 QString FormTest::lockPath() const {
     return tmp.filePath(QStringLiteral("velko.lock"));
+}
+
+QString FormTest::settingsPath() const {
+    // A folder of its own, away from the files the tests list.
+    return tmp.filePath(QStringLiteral("settings/velko.conf"));
 }
 
 void FormTest::TearDown() {

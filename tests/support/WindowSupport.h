@@ -17,6 +17,8 @@ protected:
     void restart(const QStringList& engineLocations);
     // The single-instance lock the window holds.
     QString lockPath() const;
+    // The file the window keeps the user's choices in: new for each test, kept over a restart.
+    QString settingsPath() const;
 
     QTemporaryDir tmp;
     ScriptedDialogs dialogs;

@@ -82,6 +82,20 @@ TEST_F(FileBoxTest, KeysThatTypeNothingAreNotSpoken) {
     EXPECT_EQ(ui->text(Box::FileName), QStringLiteral("z"));
 }
 
+// With a screen reader in use it speaks the typed keys itself, so the box echoes none until the
+// user turns the echo back on; the check waits for that later echo rather than for nothing.
+TEST_F(FileBoxTest, WithAScreenReaderTypedKeysAreSpokenOnlyWhenChosen) {
+    ui->chooseScreenReaderInUse(true);
+    ui->focus(Box::FileName);
+    ui->key(Box::FileName, Qt::Key_Y, Qt::NoModifier, QStringLiteral("y"));
+    ui->chooseKeyEcho(true);
+    ui->key(Box::FileName, Qt::Key_Z, Qt::NoModifier, QStringLiteral("z"));
+    ASSERT_TRUE(fake::waitForLog(1));
+    EXPECT_TRUE(serveEventsUntil([] { return childProcesses().isEmpty(); }));
+    EXPECT_EQ(fake::log(), QList<QStringList>{echo("z")});
+    EXPECT_EQ(ui->text(Box::FileName), QStringLiteral("yz"));
+}
+
 TEST_F(FileBoxTest, EnterSpeaksNothingAndLoadsTheTrimmedPath) {
     const QString path = fixture(QStringLiteral("three.txt"), "a\r\nb\rc");
     ui->setText(Box::Main, QStringLiteral("old text"));

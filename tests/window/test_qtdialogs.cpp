@@ -1,12 +1,17 @@
 // The real modal boxes, answered from a timer while they run.
+#include "app/Translator.h"
 #include "platform/widgets/QtDialogs.h"
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QLocale>
 #include <QMessageBox>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 // Runs `look` on the modal box `open` shows, once it shows, and then closes the box.
@@ -57,4 +62,39 @@ TEST(QtDialogs, TheFileDialogShowsItsFilterOnceAndTakesANameThatDoesNotExist) {
                    ASSERT_NE(files, nullptr);
                    EXPECT_EQ(files->nameFilters(), QStringList{QStringLiteral("teksto (*.txt)")});
                });
+}
+
+// The boxes' buttons follow the user's language, Esperanto included, for which Qt has no
+// translation of its own.
+TEST(QtDialogs, TheButtonsOfTheBoxesAreInTheUsersLanguage) {
+    const auto captions = [](QWidget* box) {
+        QStringList texts;
+        for (const QPushButton* button : box->findChildren<QPushButton*>())
+            texts.append(button->text());
+        texts.sort();
+        return texts;
+    };
+    QtDialogs dialogs;
+    struct Case {
+        const char* locale;
+        QStringList message, input, progress;
+    } const cases[] = {
+        {"eo", {"Bone"}, {"Bone", "Nuligi"}, {"Nuligi"}},
+        {"C", {"OK"}, {"Cancel", "OK"}, {"Cancel"}},
+    };
+    for (const Case& c : cases) {
+        installTranslator(QLocale(QString::fromLatin1(c.locale)));
+        whileShown([&] { dialogs.message(QStringLiteral("Saluton")); },
+                   [&](QWidget* box) { EXPECT_EQ(captions(box), c.message) << c.locale; });
+        whileShown(
+            [&] { dialogs.input(QStringLiteral("Vorto"), QStringLiteral("VELKO"), QString()); },
+            [&](QWidget* box) { EXPECT_EQ(captions(box), c.input) << c.locale; });
+        const std::unique_ptr<ProgressBox> progress = dialogs.progress(QStringLiteral("…"), [] {});
+        QWidget* box = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && qobject_cast<QProgressDialog*>(w)) box = w;
+        ASSERT_NE(box, nullptr) << c.locale;
+        EXPECT_EQ(captions(box), c.progress) << c.locale;
+    }
+    installTranslator(QLocale::c());
 }

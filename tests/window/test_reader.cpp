@@ -14,6 +14,7 @@ struct Heard {
     int selLength = -1;
     QString selected; // the box's own selected text
     bool focus = false;
+    QStringList marked; // what the box shows marked beside its selection
 
     QString text() const { return launchText(launch); }
 };
@@ -36,6 +37,7 @@ protected:
                              h.selLength = ui->view(Box::Main).selLength();
                              h.selected = ui->mainSelectedText();
                              h.focus = ui->hasFocus(Box::Main);
+                             h.marked = ui->markedTexts();
                              heard.append(h);
                              // Acts while the piece is spoken, as a user would.
                              if (whileSpoken) whileSpoken(h);
@@ -366,4 +368,90 @@ TEST_F(ReaderTest, PauseOnAUnitBeginningWithLfResumesAtThatLf) {
     EXPECT_EQ(heard[0].text(), QStringLiteral("\n#VELKO#"));
     EXPECT_EQ(heard[0].args.mid(0, 4), (QStringList{"-v", "en", "-p", "50"}));
     EXPECT_EQ(ui->markup().asideMode, AsideMode::Plain);
+}
+
+// Expects: with a screen reader in use, the unit being read is marked, and the selection (what
+// a screen reader announces) stays where the user left it. Without one, the unit is selected.
+TEST_F(ReaderTest, WithAScreenReaderTheUnitIsMarkedNotSelected) {
+    for (const bool screenReader : {true, false}) {
+        SCOPED_TRACE(screenReader);
+        heard.clear();
+        ui->chooseScreenReaderInUse(screenReader);
+        setText(QStringLiteral("One. Two."));
+        ui->view(Box::Main).setSelStart(0);
+        press(Button::Speak);
+        ASSERT_EQ(texts(), (QStringList{QStringLiteral("One."), QStringLiteral("Two.")}));
+        if (screenReader) {
+            EXPECT_EQ(heard[1].marked, QStringList{QStringLiteral("Two.")});
+            EXPECT_EQ(heard[1].selLength, 0);
+            EXPECT_EQ(heard[1].selected, QString());
+        } else {
+            EXPECT_EQ(heard[1].marked, QStringList());
+            EXPECT_EQ(heard[1].selected, QStringLiteral("Two."));
+        }
+        // Nothing stays marked once the reading is over.
+        EXPECT_EQ(ui->markedTexts(), QStringList());
+    }
+}
+
+// Expects: after Pause the unit where the reading will go on stays marked, until the next Speak.
+TEST_F(ReaderTest, ThePausedUnitStaysMarked) {
+    fake::setSpeakMs(10000);
+    setText(QStringLiteral("One. Two. Three."));
+    whileSpoken = [this](const Heard& h) {
+        if (h.text() == u"Two.")
+            press(Button::Pause);
+        else
+            synth->stopSpeak();
+    };
+    press(Button::Speak);
+    EXPECT_EQ(ui->markedTexts(), QStringList{QStringLiteral("Two. ")});
+    EXPECT_EQ(ui->status(), u"Paused");
+    whileSpoken = nullptr;
+    fake::setSpeakMs(0);
+    press(Button::Speak);
+    EXPECT_EQ(texts().last(), u"Three.");
+    EXPECT_EQ(ui->markedTexts(), QStringList());
+}
+
+// Expects: no key typed into the text during a reading changes it, whether the unit being read
+// is selected or marked; a key that only moves the caret still does.
+TEST_F(ReaderTest, KeysTypedIntoTheTextDuringAReadingChangeNothing) {
+    const QString text = QStringLiteral("One. Two. Three.");
+    struct Key {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* typed;
+    } const keys[] = {
+        {Qt::Key_Space, Qt::NoModifier, " "},    {Qt::Key_A, Qt::NoModifier, "a"},
+        {Qt::Key_Backspace, Qt::NoModifier, ""}, {Qt::Key_Delete, Qt::NoModifier, ""},
+        {Qt::Key_Return, Qt::NoModifier, "\r"},  {Qt::Key_X, Qt::ControlModifier, ""},
+        {Qt::Key_V, Qt::ControlModifier, ""},
+    };
+    for (const bool screenReader : {false, true}) {
+        for (const Key& k : keys) {
+            SCOPED_TRACE(testing::Message() << screenReader << " key " << int(k.key));
+            heard.clear();
+            ui->chooseScreenReaderInUse(screenReader);
+            setText(text);
+            ui->view(Box::Main).setSelStart(0);
+            whileSpoken = [&](const Heard& h) {
+                if (h.text() != u"Two.") return;
+                ui->focus(Box::Main);
+                ui->key(Box::Main, k.key, k.modifiers, QString::fromLatin1(k.typed));
+            };
+            press(Button::Speak);
+            EXPECT_EQ(ui->text(Box::Main), text);
+            EXPECT_EQ(texts().size(), 3);
+        }
+    }
+}
+
+// Expects: the status line says what changed: the voice chosen, Pause, the end of a reading.
+TEST_F(ReaderTest, TheStatusLineSaysWhatChanged) {
+    ui->chooseLanguage(2);
+    EXPECT_EQ(ui->status(), QStringLiteral("Voice: %1").arg(ui->voiceLabel()));
+    setText(QStringLiteral("One."));
+    press(Button::Speak);
+    EXPECT_EQ(ui->status(), u"Reading finished");
 }

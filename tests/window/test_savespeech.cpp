@@ -33,7 +33,7 @@ protected:
 TEST_F(SaveSpeechTest, TheAudioMenuOffersSaveSpeechAsWithCtrlS) {
     EXPECT_EQ(ui->menuBarEntries().last(), QStringLiteral("&Audio >"));
     EXPECT_EQ(ui->audioCaptions(), (QStringList{QString::fromUtf8("Save speech as…\tCtrl+S"),
-                                                QString(), QStringLiteral("&Screen reader in use"),
+                                                QString(), QStringLiteral("Screen &reader in use"),
                                                 QStringLiteral("Speak &typed keys")}));
     ui->setText(Box::Main, QStringLiteral("Hello."));
     ui->pressSaveSpeechKeys();
@@ -70,6 +70,7 @@ TEST_F(SaveSpeechTest, SavesTheSelectionOrElseTheWholeTextInTheWindowsVoice) {
         EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(u'\n').toStdString();
         EXPECT_EQ(fakeSpoken(readSound(path).samples), QString::fromUtf8(c.spoken));
         EXPECT_TRUE(ui->saveSpeechEnabled());
+        EXPECT_EQ(ui->status(), u"Saved to s.wav");
     }
     // The pieces as the reader builds them: the voice, the bar's pitch, the aside at 30.
     const QList<QStringList> log = fake::log();
@@ -157,6 +158,7 @@ TEST_F(SaveSpeechTest, AFailureIsToldInAMessageAndLeavesNoFile) {
         EXPECT_TRUE(dialogs.progressBoxes.isEmpty() || !dialogs.progressBoxes.last()->open);
         EXPECT_TRUE(ui->saveSpeechEnabled());
         EXPECT_EQ(files(), QStringList{QStringLiteral("plain")});
+        EXPECT_FALSE(ui->status().startsWith(u"Saved")) << ui->status().toStdString();
     }
 }
 

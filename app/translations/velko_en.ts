@@ -1,0 +1,481 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en">
+<context>
+    <name>ChunkFile</name>
+    <message>
+        <source>not a regular file</source>
+        <translation>not a regular file</translation>
+    </message>
+</context>
+<context>
+    <name>LanguageTable</name>
+    <message>
+        <source>(en) English</source>
+        <translation>(en) English</translation>
+    </message>
+    <message>
+        <source>(en-us) American Englis</source>
+        <translation>(en-us) American English</translation>
+    </message>
+    <message>
+        <source>(en-us) American English</source>
+        <translation>(en-us) American English</translation>
+    </message>
+    <message>
+        <source>(eo) Esperanato</source>
+        <translation>(eo) Esperanto</translation>
+    </message>
+    <message>
+        <source>(eo) Esperanto</source>
+        <translation>(eo) Esperanto</translation>
+    </message>
+    <message>
+        <source>(af) Afrikaans</source>
+        <translation>(af) Afrikaans</translation>
+    </message>
+    <message>
+        <source>(bs) Bosnian</source>
+        <translation>(bs) Bosnian</translation>
+    </message>
+    <message>
+        <source>(ca) Catalan:</source>
+        <translation>(ca) Catalan</translation>
+    </message>
+    <message>
+        <source>(ca) Catalan</source>
+        <translation>(ca) Catalan</translation>
+    </message>
+    <message>
+        <source>(zh) Chinese(PinYin)</source>
+        <translation>(zh) Chinese (Pinyin)</translation>
+    </message>
+    <message>
+        <source>(hr) Croatian</source>
+        <translation>(hr) Croatian</translation>
+    </message>
+    <message>
+        <source>(cs) Czech</source>
+        <translation>(cs) Czech</translation>
+    </message>
+    <message>
+        <source>(nl) Dutch</source>
+        <translation>(nl) Dutch</translation>
+    </message>
+    <message>
+        <source>(fi) Finnish</source>
+        <translation>(fi) Finnish</translation>
+    </message>
+    <message>
+        <source>(fr) French</source>
+        <translation>(fr) French</translation>
+    </message>
+    <message>
+        <source>(de) German</source>
+        <translation>(de) German</translation>
+    </message>
+    <message>
+        <source>(hu) Hungarian</source>
+        <translation>(hu) Hungarian</translation>
+    </message>
+    <message>
+        <source>(is) Icelandic</source>
+        <translation>(is) Icelandic</translation>
+    </message>
+    <message>
+        <source>(id) Indonesian</source>
+        <translation>(id) Indonesian</translation>
+    </message>
+    <message>
+        <source>(it)Italian</source>
+        <translation>(it) Italian</translation>
+    </message>
+    <message>
+        <source>(it) Italian</source>
+        <translation>(it) Italian</translation>
+    </message>
+    <message>
+        <source>(ku) Kurdish</source>
+        <translation>(ku) Kurdish</translation>
+    </message>
+    <message>
+        <source>(la) Latin</source>
+        <translation>(la) Latin</translation>
+    </message>
+    <message>
+        <source>(lv) Latvia</source>
+        <translation>(lv) Latvian</translation>
+    </message>
+    <message>
+        <source>(lv) Latvian</source>
+        <translation>(lv) Latvian</translation>
+    </message>
+    <message>
+        <source>(jbo) Lojban</source>
+        <translation>(jbo) Lojban</translation>
+    </message>
+    <message>
+        <source>(no) Norwegian</source>
+        <translation>(no) Norwegian</translation>
+    </message>
+    <message>
+        <source>(pl) Polish</source>
+        <translation>(pl) Polish</translation>
+    </message>
+    <message>
+        <source>(pt) Portuguese - Brazil</source>
+        <translation>(pt) Portuguese - Brazil</translation>
+    </message>
+    <message>
+        <source>(pt-pt) Portuguese - European</source>
+        <translation>(pt-pt) Portuguese - European</translation>
+    </message>
+    <message>
+        <source>(ro) Romanian</source>
+        <translation>(ro) Romanian</translation>
+    </message>
+    <message>
+        <source>(sr) Serbian</source>
+        <translation>(sr) Serbian</translation>
+    </message>
+    <message>
+        <source>(sk) Slovak</source>
+        <translation>(sk) Slovak</translation>
+    </message>
+    <message>
+        <source>(es) Spanish</source>
+        <translation>(es) Spanish</translation>
+    </message>
+    <message>
+        <source>(es-la) Spanish - Latin America</source>
+        <translation>(es-la) Spanish - Latin America</translation>
+    </message>
+    <message>
+        <source>(sv) Swedish</source>
+        <translation>(sv) Swedish</translation>
+    </message>
+    <message>
+        <source>(sw) Swahili</source>
+        <translation>(sw) Swahili</translation>
+    </message>
+    <message>
+        <source>(tr) Turkish</source>
+        <translation>(tr) Turkish</translation>
+    </message>
+    <message>
+        <source>(vi) Viatnamese</source>
+        <translation>(vi) Vietnamese</translation>
+    </message>
+    <message>
+        <source>(cy) Welsh</source>
+        <translation>(cy) Welsh</translation>
+    </message>
+</context>
+<context>
+    <name>QtDialogs</name>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>ReadingSession</name>
+    <message>
+        <source>language:</source>
+        <translation>language:</translation>
+    </message>
+    <message>
+        <source>pitch:</source>
+        <translation>pitch:</translation>
+    </message>
+    <message>
+        <source>speed:</source>
+        <translation>speed:</translation>
+    </message>
+</context>
+<context>
+    <name>SoundFileWriter</name>
+    <message>
+        <source>the file is not ready for sound</source>
+        <translation>the file is not ready for sound</translation>
+    </message>
+    <message>
+        <source>the file holds no sound</source>
+        <translation>the file holds no sound</translation>
+    </message>
+</context>
+<context>
+    <name>SoundFormat</name>
+    <message>
+        <source>Unknown sound format for %1: the name must end in .wav, .flac, .ogg, .opus or .mp3</source>
+        <translation>Unknown sound format for %1: the name must end in .wav, .flac, .ogg, .opus or .mp3</translation>
+    </message>
+</context>
+<context>
+    <name>SpeechExport</name>
+    <message>
+        <source>Nothing in the text makes a sound.</source>
+        <translation>Nothing in the text makes a sound.</translation>
+    </message>
+    <message>
+        <source>The synthesizer ended with signal %1 (%2) while speaking &quot;%3&quot;.</source>
+        <translation>The synthesizer ended with signal %1 (%2) while speaking &quot;%3&quot;.</translation>
+    </message>
+    <message>
+        <source>The synthesizer gave one piece %1 Hz, %2 channels and another %3 Hz, %4 channels; a sound file has one format.</source>
+        <translation>The synthesizer gave one piece %1 Hz, %2 channels and another %3 Hz, %4 channels; a sound file has one format.</translation>
+    </message>
+    <message>
+        <source>The synthesizer&apos;s sound for &quot;%1&quot; came garbled.</source>
+        <translation>The synthesizer's sound for &quot;%1&quot; came garbled.</translation>
+    </message>
+    <message>
+        <source>The synthesizer ended before it had spoken &quot;%1&quot;.</source>
+        <translation>The synthesizer ended before it had spoken &quot;%1&quot;.</translation>
+    </message>
+</context>
+<context>
+    <name>WavStream</name>
+    <message>
+        <source>no sound data in the first %1 bytes</source>
+        <translation>no sound data in the first %1 bytes</translation>
+    </message>
+    <message>
+        <source>the output is not a WAV stream</source>
+        <translation>the output is not a WAV stream</translation>
+    </message>
+    <message>
+        <source>the WAV stream has no format before its data</source>
+        <translation>the WAV stream has no format before its data</translation>
+    </message>
+    <message>
+        <source>a WAV header chunk is too large</source>
+        <translation>a WAV header chunk is too large</translation>
+    </message>
+    <message>
+        <source>the WAV format chunk is too short</source>
+        <translation>the WAV format chunk is too short</translation>
+    </message>
+    <message>
+        <source>the WAV stream is not 16-bit PCM</source>
+        <translation>the WAV stream is not 16-bit PCM</translation>
+    </message>
+    <message>
+        <source>the WAV stream has %1 channels at %2 Hz</source>
+        <translation>the WAV stream has %1 channels at %2 Hz</translation>
+    </message>
+</context>
+<context>
+    <name>velkoForm</name>
+    <message>
+        <source>Paste</source>
+        <translation>Paste</translation>
+    </message>
+    <message>
+        <source>Speak[Screen] </source>
+        <translation>Speak[Screen] </translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>Speak[File] </source>
+        <translation>Speak[File] </translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>Exit</translation>
+    </message>
+    <message>
+        <source>size</source>
+        <translation>size</translation>
+    </message>
+    <message>
+        <source>pitch</source>
+        <translation>pitch</translation>
+    </message>
+    <message>
+        <source>speed</source>
+        <translation>speed</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>Next</translation>
+    </message>
+    <message>
+        <source>Exit (&amp;X)</source>
+        <translation>E&amp;xit</translation>
+    </message>
+    <message>
+        <source>&amp;Language</source>
+        <translation>&amp;Language</translation>
+    </message>
+    <message>
+        <source>&amp;Search</source>
+        <translation>&amp;Search</translation>
+    </message>
+    <message>
+        <source>Find</source>
+        <translation>&amp;Find…</translation>
+    </message>
+    <message>
+        <source>Forward</source>
+        <translation>F&amp;orward</translation>
+    </message>
+    <message>
+        <source>backward</source>
+        <translation>&amp;Backward</translation>
+    </message>
+    <message>
+        <source>&amp;Audio</source>
+        <translation>&amp;Audio</translation>
+    </message>
+    <message>
+        <source>Save speech as…</source>
+        <comment>menu item</comment>
+        <translation>&amp;Save speech as…</translation>
+    </message>
+    <message>
+        <source>Text to read</source>
+        <translation>Text to read</translation>
+    </message>
+    <message>
+        <source>File name</source>
+        <translation>File name</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Size</translation>
+    </message>
+    <message>
+        <source>Command line</source>
+        <translation>Command line</translation>
+    </message>
+    <message>
+        <source>Pitch</source>
+        <translation>Pitch</translation>
+    </message>
+    <message>
+        <source>Speed</source>
+        <translation>Speed</translation>
+    </message>
+    <message>
+        <source>Loads the next part of the file.</source>
+        <translation>Loads the next part of the file.</translation>
+    </message>
+    <message>
+        <source>Bytes left</source>
+        <translation>Bytes left</translation>
+    </message>
+    <message>
+        <source>teksto(*.txt)</source>
+        <translation>Text files (*.txt)</translation>
+    </message>
+    <message>
+        <source>Save speech as…</source>
+        <comment>dialog title</comment>
+        <translation>Save speech as…</translation>
+    </message>
+    <message>
+        <source>Sound</source>
+        <translation>Sound</translation>
+    </message>
+    <message>
+        <source>Saving the speech as %1</source>
+        <translation>Saving the speech as %1</translation>
+    </message>
+    <message>
+        <source>Enter a word to seach for</source>
+        <translation>Enter a word to search for</translation>
+    </message>
+    <message>
+        <source>見つかりません</source>
+        <translation>Not found.</translation>
+    </message>
+    <message>
+        <source>running</source>
+        <translation>VELKO is already running.</translation>
+    </message>
+    <message>
+        <source>Screen &amp;reader in use</source>
+        <translation>Screen &amp;reader in use</translation>
+    </message>
+    <message>
+        <source>Speak &amp;typed keys</source>
+        <translation>Speak &amp;typed keys</translation>
+    </message>
+    <message>
+        <source>The text to read aloud.</source>
+        <translation>The text to read aloud.</translation>
+    </message>
+    <message>
+        <source>Replaces the text with the clipboard&apos;s, ĉ written as cx.</source>
+        <translation>Replaces the text with the clipboard&apos;s, ĉ written as cx.</translation>
+    </message>
+    <message>
+        <source>Reads aloud from the caret; while reading, skips a sentence. Keys: F5, Ctrl+Enter.</source>
+        <translation>Reads aloud from the caret; while reading, skips a sentence. Keys: F5, Ctrl+Enter.</translation>
+    </message>
+    <message>
+        <source>Opens a text file.</source>
+        <translation>Opens a text file.</translation>
+    </message>
+    <message>
+        <source>Typed keys are spoken. Enter loads the file named here.</source>
+        <translation>Typed keys are spoken. Enter loads the file named here.</translation>
+    </message>
+    <message>
+        <source>Reads the whole file aloud.</source>
+        <translation>Reads the whole file aloud.</translation>
+    </message>
+    <message>
+        <source>Stops the reading; Speak goes on from there. Key: Esc.</source>
+        <translation>Stops the reading; Speak goes on from there. Key: Esc.</translation>
+    </message>
+    <message>
+        <source>Characters in the text.</source>
+        <translation>Characters in the text.</translation>
+    </message>
+    <message>
+        <source>The last piece&apos;s command. Enter runs it.</source>
+        <translation>The last piece&apos;s command. Enter runs it.</translation>
+    </message>
+    <message>
+        <source>0 to 99.</source>
+        <translation>0 to 99.</translation>
+    </message>
+    <message>
+        <source>100 to 250 words a minute.</source>
+        <translation>100 to 250 words a minute.</translation>
+    </message>
+    <message>
+        <source>Bytes of the file not loaded yet.</source>
+        <translation>Bytes of the file not loaded yet.</translation>
+    </message>
+    <message>
+        <source>Paused</source>
+        <translation>Paused</translation>
+    </message>
+    <message>
+        <source>Reading finished</source>
+        <translation>Reading finished</translation>
+    </message>
+    <message>
+        <source>Saved to %1</source>
+        <translation>Saved to %1</translation>
+    </message>
+    <message>
+        <source>Voice: %1</source>
+        <translation>Voice: %1</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,481 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="eo">
+<context>
+    <name>ChunkFile</name>
+    <message>
+        <source>not a regular file</source>
+        <translation>ne ordinara dosiero</translation>
+    </message>
+</context>
+<context>
+    <name>LanguageTable</name>
+    <message>
+        <source>(en) English</source>
+        <translation>(en) Angla</translation>
+    </message>
+    <message>
+        <source>(en-us) American Englis</source>
+        <translation>(en-us) Usona angla</translation>
+    </message>
+    <message>
+        <source>(en-us) American English</source>
+        <translation>(en-us) Usona angla</translation>
+    </message>
+    <message>
+        <source>(eo) Esperanato</source>
+        <translation>(eo) Esperanto</translation>
+    </message>
+    <message>
+        <source>(eo) Esperanto</source>
+        <translation>(eo) Esperanto</translation>
+    </message>
+    <message>
+        <source>(af) Afrikaans</source>
+        <translation>(af) Afrikansa</translation>
+    </message>
+    <message>
+        <source>(bs) Bosnian</source>
+        <translation>(bs) Bosnia</translation>
+    </message>
+    <message>
+        <source>(ca) Catalan:</source>
+        <translation>(ca) Kataluna</translation>
+    </message>
+    <message>
+        <source>(ca) Catalan</source>
+        <translation>(ca) Kataluna</translation>
+    </message>
+    <message>
+        <source>(zh) Chinese(PinYin)</source>
+        <translation>(zh) Ĉina (pinjino)</translation>
+    </message>
+    <message>
+        <source>(hr) Croatian</source>
+        <translation>(hr) Kroata</translation>
+    </message>
+    <message>
+        <source>(cs) Czech</source>
+        <translation>(cs) Ĉeĥa</translation>
+    </message>
+    <message>
+        <source>(nl) Dutch</source>
+        <translation>(nl) Nederlanda</translation>
+    </message>
+    <message>
+        <source>(fi) Finnish</source>
+        <translation>(fi) Finna</translation>
+    </message>
+    <message>
+        <source>(fr) French</source>
+        <translation>(fr) Franca</translation>
+    </message>
+    <message>
+        <source>(de) German</source>
+        <translation>(de) Germana</translation>
+    </message>
+    <message>
+        <source>(hu) Hungarian</source>
+        <translation>(hu) Hungara</translation>
+    </message>
+    <message>
+        <source>(is) Icelandic</source>
+        <translation>(is) Islanda</translation>
+    </message>
+    <message>
+        <source>(id) Indonesian</source>
+        <translation>(id) Indonezia</translation>
+    </message>
+    <message>
+        <source>(it)Italian</source>
+        <translation>(it) Itala</translation>
+    </message>
+    <message>
+        <source>(it) Italian</source>
+        <translation>(it) Itala</translation>
+    </message>
+    <message>
+        <source>(ku) Kurdish</source>
+        <translation>(ku) Kurda</translation>
+    </message>
+    <message>
+        <source>(la) Latin</source>
+        <translation>(la) Latina</translation>
+    </message>
+    <message>
+        <source>(lv) Latvia</source>
+        <translation>(lv) Latva</translation>
+    </message>
+    <message>
+        <source>(lv) Latvian</source>
+        <translation>(lv) Latva</translation>
+    </message>
+    <message>
+        <source>(jbo) Lojban</source>
+        <translation>(jbo) Loĵbano</translation>
+    </message>
+    <message>
+        <source>(no) Norwegian</source>
+        <translation>(no) Norvega</translation>
+    </message>
+    <message>
+        <source>(pl) Polish</source>
+        <translation>(pl) Pola</translation>
+    </message>
+    <message>
+        <source>(pt) Portuguese - Brazil</source>
+        <translation>(pt) Portugala - Brazila</translation>
+    </message>
+    <message>
+        <source>(pt-pt) Portuguese - European</source>
+        <translation>(pt-pt) Portugala - Eŭropa</translation>
+    </message>
+    <message>
+        <source>(ro) Romanian</source>
+        <translation>(ro) Rumana</translation>
+    </message>
+    <message>
+        <source>(sr) Serbian</source>
+        <translation>(sr) Serba</translation>
+    </message>
+    <message>
+        <source>(sk) Slovak</source>
+        <translation>(sk) Slovaka</translation>
+    </message>
+    <message>
+        <source>(es) Spanish</source>
+        <translation>(es) Hispana</translation>
+    </message>
+    <message>
+        <source>(es-la) Spanish - Latin America</source>
+        <translation>(es-la) Hispana - Latinamerika</translation>
+    </message>
+    <message>
+        <source>(sv) Swedish</source>
+        <translation>(sv) Sveda</translation>
+    </message>
+    <message>
+        <source>(sw) Swahili</source>
+        <translation>(sw) Svahila</translation>
+    </message>
+    <message>
+        <source>(tr) Turkish</source>
+        <translation>(tr) Turka</translation>
+    </message>
+    <message>
+        <source>(vi) Viatnamese</source>
+        <translation>(vi) Vjetnama</translation>
+    </message>
+    <message>
+        <source>(cy) Welsh</source>
+        <translation>(cy) Kimra</translation>
+    </message>
+</context>
+<context>
+    <name>QtDialogs</name>
+    <message>
+        <source>OK</source>
+        <translation>Bone</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Nuligi</translation>
+    </message>
+</context>
+<context>
+    <name>ReadingSession</name>
+    <message>
+        <source>language:</source>
+        <translation>lingvo:</translation>
+    </message>
+    <message>
+        <source>pitch:</source>
+        <translation>tonalto:</translation>
+    </message>
+    <message>
+        <source>speed:</source>
+        <translation>rapido:</translation>
+    </message>
+</context>
+<context>
+    <name>SoundFileWriter</name>
+    <message>
+        <source>the file is not ready for sound</source>
+        <translation>la dosiero ne pretas por sono</translation>
+    </message>
+    <message>
+        <source>the file holds no sound</source>
+        <translation>la dosiero enhavas neniun sonon</translation>
+    </message>
+</context>
+<context>
+    <name>SoundFormat</name>
+    <message>
+        <source>Unknown sound format for %1: the name must end in .wav, .flac, .ogg, .opus or .mp3</source>
+        <translation>Nekonata sonformo por %1: la nomo finiĝu per .wav, .flac, .ogg, .opus aŭ .mp3</translation>
+    </message>
+</context>
+<context>
+    <name>SpeechExport</name>
+    <message>
+        <source>Nothing in the text makes a sound.</source>
+        <translation>Nenio en la teksto sonas.</translation>
+    </message>
+    <message>
+        <source>The synthesizer ended with signal %1 (%2) while speaking &quot;%3&quot;.</source>
+        <translation>La sintezilo ĉesis pro signalo %1 (%2) dum ĝi parolis „%3“.</translation>
+    </message>
+    <message>
+        <source>The synthesizer gave one piece %1 Hz, %2 channels and another %3 Hz, %4 channels; a sound file has one format.</source>
+        <translation>La sintezilo donis unu pecon je %1 Hz kun %2 kanaloj kaj alian je %3 Hz kun %4 kanaloj; sondosiero havas nur unu formon.</translation>
+    </message>
+    <message>
+        <source>The synthesizer&apos;s sound for &quot;%1&quot; came garbled.</source>
+        <translation>La sono de la sintezilo por „%1“ venis misformita.</translation>
+    </message>
+    <message>
+        <source>The synthesizer ended before it had spoken &quot;%1&quot;.</source>
+        <translation>La sintezilo ĉesis antaŭ ol ĝi finparolis „%1“.</translation>
+    </message>
+</context>
+<context>
+    <name>WavStream</name>
+    <message>
+        <source>no sound data in the first %1 bytes</source>
+        <translation>neniu sono en la unuaj %1 bajtoj</translation>
+    </message>
+    <message>
+        <source>the output is not a WAV stream</source>
+        <translation>la eligo ne estas WAV-fluo</translation>
+    </message>
+    <message>
+        <source>the WAV stream has no format before its data</source>
+        <translation>la WAV-fluo ne donas sian formon antaŭ siaj datumoj</translation>
+    </message>
+    <message>
+        <source>a WAV header chunk is too large</source>
+        <translation>parto de la WAV-kapo estas tro granda</translation>
+    </message>
+    <message>
+        <source>the WAV format chunk is too short</source>
+        <translation>la formo-parto de la WAV-fluo estas tro mallonga</translation>
+    </message>
+    <message>
+        <source>the WAV stream is not 16-bit PCM</source>
+        <translation>la WAV-fluo ne estas 16-bita PCM</translation>
+    </message>
+    <message>
+        <source>the WAV stream has %1 channels at %2 Hz</source>
+        <translation>la WAV-fluo havas %1 kanalojn je %2 Hz</translation>
+    </message>
+</context>
+<context>
+    <name>velkoForm</name>
+    <message>
+        <source>Paste</source>
+        <translation>Alglui</translation>
+    </message>
+    <message>
+        <source>Speak[Screen] </source>
+        <translation>Legi[Ekranon]</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Dosiero</translation>
+    </message>
+    <message>
+        <source>Speak[File] </source>
+        <translation>Legi[Tuton]</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>Paŭzo</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>Eliri</translation>
+    </message>
+    <message>
+        <source>size</source>
+        <translation>sign.</translation>
+    </message>
+    <message>
+        <source>pitch</source>
+        <translation>tonalto</translation>
+    </message>
+    <message>
+        <source>speed</source>
+        <translation>rapido</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>Sekva</translation>
+    </message>
+    <message>
+        <source>Exit (&amp;X)</source>
+        <translation>Eliri (&amp;X)</translation>
+    </message>
+    <message>
+        <source>&amp;Language</source>
+        <translation>&amp;Lingvo</translation>
+    </message>
+    <message>
+        <source>&amp;Search</source>
+        <translation>&amp;Serĉo</translation>
+    </message>
+    <message>
+        <source>Find</source>
+        <translation>&amp;Trovi…</translation>
+    </message>
+    <message>
+        <source>Forward</source>
+        <translation>&amp;Antaŭen</translation>
+    </message>
+    <message>
+        <source>backward</source>
+        <translation>&amp;Malantaŭen</translation>
+    </message>
+    <message>
+        <source>&amp;Audio</source>
+        <translation>&amp;Aŭdio</translation>
+    </message>
+    <message>
+        <source>Save speech as…</source>
+        <comment>menu item</comment>
+        <translation>&amp;Konservi parolon kiel…</translation>
+    </message>
+    <message>
+        <source>Text to read</source>
+        <translation>Legota teksto</translation>
+    </message>
+    <message>
+        <source>File name</source>
+        <translation>Dosiernomo</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Grando</translation>
+    </message>
+    <message>
+        <source>Command line</source>
+        <translation>Komandlinio</translation>
+    </message>
+    <message>
+        <source>Pitch</source>
+        <translation>Tonalto</translation>
+    </message>
+    <message>
+        <source>Speed</source>
+        <translation>Rapido</translation>
+    </message>
+    <message>
+        <source>Loads the next part of the file.</source>
+        <translation>Ŝargas la sekvan parton de la dosiero.</translation>
+    </message>
+    <message>
+        <source>Bytes left</source>
+        <translation>Restantaj bajtoj</translation>
+    </message>
+    <message>
+        <source>teksto(*.txt)</source>
+        <translation>Tekstoj (*.txt)</translation>
+    </message>
+    <message>
+        <source>Save speech as…</source>
+        <comment>dialog title</comment>
+        <translation>Konservi parolon kiel…</translation>
+    </message>
+    <message>
+        <source>Sound</source>
+        <translation>Sono</translation>
+    </message>
+    <message>
+        <source>Saving the speech as %1</source>
+        <translation>Konservante la parolon kiel %1</translation>
+    </message>
+    <message>
+        <source>Enter a word to seach for</source>
+        <translation>Tajpu la serĉotan vorton</translation>
+    </message>
+    <message>
+        <source>見つかりません</source>
+        <translation>Ne trovita.</translation>
+    </message>
+    <message>
+        <source>running</source>
+        <translation>VELKO jam funkcias.</translation>
+    </message>
+    <message>
+        <source>Screen &amp;reader in use</source>
+        <translation>&amp;Ekranlegilo uzata</translation>
+    </message>
+    <message>
+        <source>Speak &amp;typed keys</source>
+        <translation>Diri &amp;tajpitajn klavojn</translation>
+    </message>
+    <message>
+        <source>The text to read aloud.</source>
+        <translation>La teksto voĉlegota.</translation>
+    </message>
+    <message>
+        <source>Replaces the text with the clipboard&apos;s, ĉ written as cx.</source>
+        <translation>Anstataŭigas la tekston per tiu de la tondujo, ĉ skribita kiel cx.</translation>
+    </message>
+    <message>
+        <source>Reads aloud from the caret; while reading, skips a sentence. Keys: F5, Ctrl+Enter.</source>
+        <translation>Voĉlegas ekde la kursoro; dum legado, saltas frazon. Klavoj: F5, Ctrl+Enigo.</translation>
+    </message>
+    <message>
+        <source>Opens a text file.</source>
+        <translation>Malfermas tekstan dosieron.</translation>
+    </message>
+    <message>
+        <source>Typed keys are spoken. Enter loads the file named here.</source>
+        <translation>Tajpitaj klavoj estas dirataj. Enigo ŝargas la dosieron nomitan ĉi tie.</translation>
+    </message>
+    <message>
+        <source>Reads the whole file aloud.</source>
+        <translation>Voĉlegas la tutan dosieron.</translation>
+    </message>
+    <message>
+        <source>Stops the reading; Speak goes on from there. Key: Esc.</source>
+        <translation>Haltigas la legadon; Legi daŭrigas de tie. Klavo: Esc.</translation>
+    </message>
+    <message>
+        <source>Characters in the text.</source>
+        <translation>Signoj en la teksto.</translation>
+    </message>
+    <message>
+        <source>The last piece&apos;s command. Enter runs it.</source>
+        <translation>La komando de la lasta peco. Enigo rulas ĝin.</translation>
+    </message>
+    <message>
+        <source>0 to 99.</source>
+        <translation>0 ĝis 99.</translation>
+    </message>
+    <message>
+        <source>100 to 250 words a minute.</source>
+        <translation>100 ĝis 250 vortoj en minuto.</translation>
+    </message>
+    <message>
+        <source>Bytes of the file not loaded yet.</source>
+        <translation>Bajtoj de la dosiero ankoraŭ ne ŝargitaj.</translation>
+    </message>
+    <message>
+        <source>Paused</source>
+        <translation>Paŭzigita</translation>
+    </message>
+    <message>
+        <source>Reading finished</source>
+        <translation>Legado finiĝis</translation>
+    </message>
+    <message>
+        <source>Saved to %1</source>
+        <translation>Konservita en %1</translation>
+    </message>
+    <message>
+        <source>Voice: %1</source>
+        <translation>Voĉo: %1</translation>
+    </message>
+</context>
+</TS>

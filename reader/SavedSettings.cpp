@@ -1,0 +1,116 @@
+#include "reader/SavedSettings.h"
+
+#include "engine/LanguageTable.h"
+#include "engine/SpeechSettings.h"
+
+#include <QCoreApplication>
+#include <QSettings>
+
+namespace {
+const QString voiceKey = QStringLiteral("speech/voice");
+const QString pitchKey = QStringLiteral("speech/pitch");
+const QString speedKey = QStringLiteral("speech/speed");
+
+// How long the choices are still before they are written.
+constexpr int quietMs = 500;
+} // namespace
+
+std::optional<int> keptWholeNumber(const QVariant& value, int min, int max) {
+    bool ok = false;
+    qlonglong n = 0;
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        n = value.toLongLong(&ok);
+        break;
+    case QMetaType::QString:
+        n = value.toString().toLongLong(&ok, 10);
+        break;
+    default:
+        return std::nullopt;
+    }
+    if (!ok || n < min || n > max) return std::nullopt;
+    return int(n);
+}
+
+std::optional<bool> keptFlag(const QVariant& value) {
+    if (value.typeId() == QMetaType::Bool) return value.toBool();
+    if (value.typeId() != QMetaType::QString) return std::nullopt;
+    const QString text = value.toString();
+    if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) return true;
+    if (text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) return false;
+    return std::nullopt;
+}
+
+std::optional<int> keptLanguageRow(const QVariant& value) {
+    if (value.typeId() != QMetaType::QString) return std::nullopt;
+    const QString code = value.toString();
+    const LanguageTable& table = languageTable();
+    for (int row = 0; row < languageCount; ++row)
+        if (table.langCodes[size_t(row)] == code) return row;
+    return std::nullopt;
+}
+
+SavedSettings::SavedSettings(const QString& path, QObject* parent) : QObject(parent), path_(path) {
+    const QSettings file(path_, QSettings::IniFormat);
+    for (const QString& key : {voiceKey, pitchKey, speedKey})
+        if (file.contains(key)) values_.insert(key, file.value(key));
+    writeSoon_.setSingleShot(true);
+    writeSoon_.setInterval(quietMs);
+    connect(&writeSoon_, &QTimer::timeout, this, &SavedSettings::flush);
+}
+
+SavedSettings::~SavedSettings() {
+    flush();
+}
+
+QString SavedSettings::userFile() {
+    // The native format's name on Linux, velko.conf, holds the same INI text.
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope,
+                     QCoreApplication::organizationName(), QStringLiteral("velko"))
+        .fileName();
+}
+
+std::optional<int> SavedSettings::languageRow() const {
+    return keptLanguageRow(values_.value(voiceKey));
+}
+
+std::optional<int> SavedSettings::pitch() const {
+    return keptWholeNumber(values_.value(pitchKey), pitchMin, pitchMax);
+}
+
+std::optional<int> SavedSettings::speed() const {
+    return keptWholeNumber(values_.value(speedKey), speedMin, speedMax);
+}
+
+void SavedSettings::setLanguageRow(int row) {
+    if (row < 0 || row >= languageCount) return;
+    // The voice code, not the row: it means the same voice whatever the menu's order.
+    keep(voiceKey, languageTable().langCodes[size_t(row)]);
+}
+
+void SavedSettings::setPitch(int value) {
+    keep(pitchKey, value);
+}
+
+void SavedSettings::setSpeed(int value) {
+    keep(speedKey, value);
+}
+
+void SavedSettings::keep(const QString& key, const QVariant& value) {
+    values_.insert(key, value);
+    pending_.insert(key, value);
+    writeSoon_.start();
+}
+
+void SavedSettings::flush() {
+    writeSoon_.stop();
+    if (pending_.isEmpty()) return;
+    QSettings file(path_, QSettings::IniFormat);
+    for (auto it = pending_.cbegin(); it != pending_.cend(); ++it)
+        file.setValue(it.key(), it.value());
+    file.sync();
+    pending_.clear();
+}

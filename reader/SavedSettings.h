@@ -1,0 +1,61 @@
+#pragma once
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <QVariantMap>
+#include <optional>
+
+// How a kept value is read back. Each gives nothing for a value it cannot take whole, so that a
+// damaged settings file leaves the default in place of what is damaged, and only there.
+// A whole number within [min, max]: an integer, or a text of decimal digits with an optional
+// sign; not a fraction, a list or a number too large to hold.
+std::optional<int> keptWholeNumber(const QVariant& value, int min, int max);
+// A yes-or-no: a bool, or the text "true" or "false" (any case), as the file writes a bool.
+std::optional<bool> keptFlag(const QVariant& value);
+// A voice: the row of the language table (0 to 34) whose voice code the text is, exactly.
+std::optional<int> keptLanguageRow(const QVariant& value);
+
+// The user's choices, kept from one start of the program to the next in a settings file (INI):
+// the voice chosen from the language menu, the pitch and the speed. What the file holds is read
+// once, when this is made. A choice is written a moment after the last change (a bar sends a
+// change for every step it moves, and each write of the file waits for the disk), by flush(), and
+// when this goes. A file that cannot be read or written keeps nothing and says nothing: the
+// program works the same without it. A damaged file is written afresh at the next change.
+// Another choice (a yes-or-no such as following each word) is one key more, read through the
+// kept* functions above and written through keep().
+class SavedSettings : public QObject {
+    Q_OBJECT
+public:
+    // The choices kept in the file at `path`.
+    explicit SavedSettings(const QString& path, QObject* parent = nullptr);
+    ~SavedSettings() override;
+
+    // The user's own file: velko.conf in the folder of the application's organization among
+    // the user's settings ($XDG_CONFIG_HOME/velko/velko.conf, ~/.config by default).
+    static QString userFile();
+    const QString& path() const { return path_; }
+
+    // Each choice as kept; nothing when none was kept or what was kept is damaged, and the
+    // program's start-up default stands.
+    std::optional<int> languageRow() const;
+    std::optional<int> pitch() const;
+    std::optional<int> speed() const;
+
+    // A choice the user made: read back at once, written to the file soon.
+    void setLanguageRow(int row);
+    void setPitch(int value);
+    void setSpeed(int value);
+
+    // Writes every change still waiting, now (the program ends without running destructors).
+    void flush();
+    // True while a change waits to be written.
+    bool pending() const { return !pending_.isEmpty(); }
+
+private:
+    void keep(const QString& key, const QVariant& value);
+
+    QString path_;
+    QVariantMap values_;  // as read, with every change since
+    QVariantMap pending_; // the changes not written yet
+    QTimer writeSoon_;
+};
