@@ -30,7 +30,9 @@ VELKO_RUN_PACKAGES=(build-essential cmake pkg-config qt6-base-dev libgl-dev espe
                     # playing speech through the desktop's sound server
                     libpulse-dev
                     # documents read as text: zip containers, HTML, Markdown, PDF
-                    libzip-dev libgumbo-dev libcmark-dev libpoppler-qt6-dev)
+                    libzip-dev libgumbo-dev libcmark-dev libpoppler-qt6-dev
+                    # tags and chapter marks of the saved sound files
+                    libtag1-dev)
 # What the tests need on top.
 VELKO_TEST_PACKAGES=(googletest libgtest-dev xvfb xauth
                      # end-to-end: a window manager, input, clipboard, window properties and

@@ -101,6 +101,14 @@ bool terminationPending(qint64 pid);
 // Serves events until `done` holds; false if it never does within the time-out.
 bool serveEventsUntil(const std::function<bool()>& done, int timeoutMs = 30000);
 
+// A program run to its end: its exit code (-1 when it crashed or did not end within the time-out)
+// and what it wrote on its standard output and error.
+struct ProgramRun {
+    int code = -1;
+    QString out, err;
+};
+ProgramRun runProgram(const QString& program, const QStringList& args, int timeoutMs = 120000);
+
 // A sound file as libsndfile reads it: its format, and every sample as 16-bit.
 struct SoundRead {
     bool ok = false;
