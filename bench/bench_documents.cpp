@@ -52,13 +52,7 @@ QString sentence(int i) {
 }
 
 QByteArray epubBook() {
-    QString nav, manifest, spine;
-    QList<ZipEntry> entries = {
-        {QStringLiteral("mimetype"), "application/epub+zip", true},
-        {QStringLiteral("META-INF/container.xml"),
-         "<?xml version=\"1.0\"?><container version=\"1.0\" xmlns=\"urn:oasis:names:tc:"
-         "opendocument:xmlns:container\"><rootfiles><rootfile full-path=\"OEBPS/content.opf\" "
-         "media-type=\"application/oebps-package+xml\"/></rootfiles></container>"}};
+    QList<EpubChapter> chapters;
     int n = 0;
     for (int c = 1; c <= epubChapters; ++c) {
         QString body = QStringLiteral("<h1>Ĉapitro %1</h1>").arg(c);
@@ -68,33 +62,9 @@ QByteArray epubBook() {
                 body += sentence(n++) + u' ';
             body += u"</p>\n"_s;
         }
-        const QString file = QStringLiteral("c%1.xhtml").arg(c);
-        entries.append({u"OEBPS/"_s + file,
-                        (u"<?xml version=\"1.0\"?><html xmlns=\"http://www.w3.org/1999/xhtml\">"
-                         u"<head><title>%1</title></head><body>"_s.arg(c) +
-                         body + u"</body></html>"_s)
-                            .toUtf8()});
-        manifest +=
-            u"<item id=\"c%1\" href=\"%2\" media-type=\"application/xhtml+xml\"/>"_s.arg(c).arg(
-                file);
-        spine += u"<itemref idref=\"c%1\"/>"_s.arg(c);
-        nav += u"<li><a href=\"%1\">Ĉapitro %2</a></li>"_s.arg(file).arg(c);
+        chapters.append({QStringLiteral("Ĉapitro %1").arg(c), body});
     }
-    entries.append(
-        {QStringLiteral("OEBPS/nav.xhtml"),
-         (u"<?xml version=\"1.0\"?><html xmlns=\"http://www.w3.org/1999/xhtml\" "
-          u"xmlns:epub=\"http://www.idpf.org/2007/ops\"><body><nav epub:type=\"toc\"><ol>"_s +
-          nav + u"</ol></nav></body></html>"_s)
-             .toUtf8()});
-    entries.append({QStringLiteral("OEBPS/content.opf"),
-                    (u"<?xml version=\"1.0\"?><package xmlns=\"http://www.idpf.org/2007/opf\" "
-                     u"version=\"3.0\"><metadata xmlns:dc=\"http://purl.org/dc/elements/1.1/\">"
-                     u"<dc:title>Benko</dc:title><dc:language>eo</dc:language></metadata><manifest>"
-                     u"<item id=\"nav\" href=\"nav.xhtml\" media-type=\"application/xhtml+xml\" "
-                     u"properties=\"nav\"/>"_s +
-                     manifest + u"</manifest><spine>"_s + spine + u"</spine></package>"_s)
-                        .toUtf8()});
-    return makeZip(entries);
+    return makeEpub(chapters, QStringLiteral("Benko"), QStringLiteral("eo"));
 }
 
 // 300 A4 pages of text, a heading and paragraphs of wrapped lines on each, drawn by Qt.

@@ -1,5 +1,7 @@
 #include "sources/documents/DocumentBuilder.h"
 
+#include "sources/documents/DocumentParts.h"
+
 #include <algorithm>
 
 void DocumentBuilder::append(QStringView text) {
@@ -24,6 +26,12 @@ void DocumentBuilder::endLine(int chapterLevel) {
     text_ += line_.toUtf8();
     text_ += "\r\n";
     line_.clear();
+    if (watcher_) watcher_->grown(text_);
+}
+
+QString DocumentBuilder::whyStopped() const {
+    if (text_.size() > documentMaxBytes) return documentTooLong();
+    return QStringLiteral("was closed before it had been read");
 }
 
 void DocumentBuilder::addChapter(const QString& title, qint64 offset, int level) {

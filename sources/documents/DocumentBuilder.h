@@ -7,6 +7,8 @@
 // and the lines written so far, as UTF-8 each ended by CR LF.
 class DocumentBuilder {
 public:
+    // The watcher, if any, is told of each line added and asked whether to stop.
+    explicit DocumentBuilder(DocumentWatcher* watcher = nullptr) : watcher_(watcher) {}
     // Adds to the line being written. Runs of whitespace become one space, and none is kept at
     // either end of a line; control characters and byte-order marks are dropped.
     void append(QStringView text);
@@ -18,8 +20,13 @@ public:
     // The text of the line being written so far.
     const QString& line() const { return line_; }
     void addChapter(const QString& title, qint64 offset, int level);
-    // Whether the text has grown past documentMaxBytes: a reader stops and fails.
-    bool full() const { return text_.size() > documentMaxBytes; }
+    // Whether the reader is to stop and fail: the text has grown past documentMaxBytes, or the
+    // watcher has cancelled the reading. whyStopped() says which, in words that follow the
+    // file's name.
+    bool stopped() const {
+        return text_.size() > documentMaxBytes || (watcher_ && watcher_->cancelled());
+    }
+    QString whyStopped() const;
     // Ends the last line and hands over the text and chapters: the chapters in order of their
     // offsets, those with no text after them dropped.
     DocumentText finish();
@@ -28,6 +35,7 @@ public:
     static QString folded(QStringView text);
 
 private:
+    DocumentWatcher* watcher_ = nullptr;
     QByteArray text_;
     QString line_;
     bool spacePending_ = false;

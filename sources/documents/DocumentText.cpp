@@ -101,7 +101,7 @@ QString documentFilterName() {
 }
 
 std::optional<DocumentText> readDocumentBytes(const QByteArray& bytes, const QString& name,
-                                              QString* error) {
+                                              QString* error, DocumentWatcher* watcher) {
     const DocumentFormat byName = documentFormatOfName(name);
     DocumentFormat format = byName;
     if (bytes.first(std::min<qsizetype>(bytes.size(), 1024)).contains("%PDF-")) {
@@ -123,28 +123,29 @@ std::optional<DocumentText> readDocumentBytes(const QByteArray& bytes, const QSt
     }
     switch (format) {
     case DocumentFormat::Epub:
-        return readEpub(bytes, name, error);
+        return readEpub(bytes, name, error, watcher);
     case DocumentFormat::Odt:
-        return readOdt(bytes, name, error);
+        return readOdt(bytes, name, error, watcher);
     case DocumentFormat::Docx:
-        return readDocx(bytes, name, error);
+        return readDocx(bytes, name, error, watcher);
     case DocumentFormat::Fb2:
-        return readFb2(bytes, name, error);
+        return readFb2(bytes, name, error, watcher);
     case DocumentFormat::Fb2Zip:
-        return readFb2Zip(bytes, name, error);
+        return readFb2Zip(bytes, name, error, watcher);
     case DocumentFormat::Html:
-        return readHtml(bytes, name, error);
+        return readHtml(bytes, name, error, watcher);
     case DocumentFormat::Markdown:
-        return readMarkdown(bytes, name, error);
+        return readMarkdown(bytes, name, error, watcher);
     case DocumentFormat::Pdf:
-        return readPdf(bytes, name, error);
+        return readPdf(bytes, name, error, watcher);
     case DocumentFormat::None:
         break;
     }
     return documentFailed(error, name, QStringLiteral("is not a document format VELKO reads"));
 }
 
-std::optional<DocumentText> readDocument(const QString& path, QString* error) {
+std::optional<DocumentText> readDocument(const QString& path, QString* error,
+                                         DocumentWatcher* watcher) {
     const QFileInfo info(path);
     if (info.exists() && !info.isFile())
         return documentFailed(error, path, QStringLiteral("is not a regular file"));
@@ -161,5 +162,21 @@ std::optional<DocumentText> readDocument(const QString& path, QString* error) {
     if (bytes.size() > documentMaxBytes || (bytes.isEmpty() && file.error() != QFile::NoError))
         return documentFailed(error, path,
                               QStringLiteral("cannot be read: %1").arg(file.errorString()));
-    return readDocumentBytes(bytes, path, error);
+    return readDocumentBytes(bytes, path, error, watcher);
 }
+
+// The readers without a watcher.
+#define VELKO_UNWATCHED(read)                                                                      \
+    std::optional<DocumentText> read(const QByteArray& bytes, const QString& name,                 \
+                                     QString* error) {                                             \
+        return read(bytes, name, error, nullptr);                                                  \
+    }
+VELKO_UNWATCHED(readEpub)
+VELKO_UNWATCHED(readOdt)
+VELKO_UNWATCHED(readDocx)
+VELKO_UNWATCHED(readFb2)
+VELKO_UNWATCHED(readFb2Zip)
+VELKO_UNWATCHED(readHtml)
+VELKO_UNWATCHED(readMarkdown)
+VELKO_UNWATCHED(readPdf)
+#undef VELKO_UNWATCHED

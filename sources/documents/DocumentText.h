@@ -2,6 +2,7 @@
 // Documents read as text: EPUB, ODT, DOCX, FB2, HTML, Markdown and PDF become the same stream a
 // text file gives File, with their chapters and what they say about themselves.
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -43,6 +44,21 @@ qsizetype chapterAt(const QList<DocumentChapter>& chapters, qint64 offset);
 // no language.
 QStringList documentVoiceCodes(const QString& language);
 
+// Follows a document's text while its reader writes it, on the reader's thread.
+class DocumentWatcher {
+public:
+    virtual ~DocumentWatcher() = default;
+    // Lines have been added: `text` is the whole text so far. It only grows at its end, and the
+    // finished document's text begins with it.
+    virtual void grown(QByteArrayView text) = 0;
+    // The language the document names, told as soon as its reader knows it: before the text
+    // where the format gives it first (EPUB, FB2, HTML). The finished document's is the one that
+    // holds.
+    virtual void languageKnown(const QString& language) { Q_UNUSED(language); }
+    // Whether the reading is to stop: the reader then fails soon after.
+    virtual bool cancelled() const { return false; }
+};
+
 enum class DocumentFormat { None, Epub, Odt, Docx, Fb2, Fb2Zip, Html, Markdown, Pdf };
 
 // The format a file's name asks for, by its extension (case ignored); None for any other name.
@@ -57,11 +73,12 @@ QString documentFilterPatterns();
 // Reads the document at `path`. The format comes from the content where it tells (a PDF, a zip
 // archive) and from the extension otherwise; a zip archive takes the format its name says, or
 // else the one its entries show. On failure returns nothing and sets `error` to one sentence
-// that names `path` and says what is wrong.
-std::optional<DocumentText> readDocument(const QString& path, QString* error);
+// that names `path` and says what is wrong. A `watcher` is told of the text as it grows.
+std::optional<DocumentText> readDocument(const QString& path, QString* error,
+                                         DocumentWatcher* watcher = nullptr);
 // The same over the file's bytes; `name` is the file's name as the messages give it.
 std::optional<DocumentText> readDocumentBytes(const QByteArray& bytes, const QString& name,
-                                              QString* error);
+                                              QString* error, DocumentWatcher* watcher = nullptr);
 
 // One format each, over the file's bytes; `name` names the file in the error.
 std::optional<DocumentText> readEpub(const QByteArray& bytes, const QString& name, QString* error);

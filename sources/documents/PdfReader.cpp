@@ -4,6 +4,7 @@
 #include "sources/documents/DocumentParts.h"
 
 #include <QRectF>
+#include <mutex>
 #include <poppler-qt6.h>
 #include <vector>
 
@@ -93,15 +94,18 @@ void addOutline(const QVector<Poppler::OutlineItem>& items, int level,
 }
 } // namespace
 
-std::optional<DocumentText> readPdf(const QByteArray& bytes, const QString& name, QString* error) {
+std::optional<DocumentText> readPdf(const QByteArray& bytes, const QString& name, QString* error,
+                                    DocumentWatcher* watcher) {
     const auto fail = [&](const QString& what) { return documentFailed(error, name, what); };
     // poppler's complaints about a damaged file would go to the terminal; the message says it.
-    Poppler::setDebugErrorFunction(quiet, QVariant());
+    // Set once: documents may be read on several threads at a time.
+    static std::once_flag quieted;
+    std::call_once(quieted, [] { Poppler::setDebugErrorFunction(quiet, QVariant()); });
     const std::unique_ptr<Poppler::Document> pdf = Poppler::Document::loadFromData(bytes);
     if (!pdf) return fail(QStringLiteral("is damaged or is not a PDF document"));
     if (pdf->isLocked()) return fail(QStringLiteral("is encrypted: it opens only with a password"));
 
-    DocumentBuilder out;
+    DocumentBuilder out(watcher);
     std::vector<PageText> pages(std::max(0, pdf->numPages()));
     bool anyText = false;
     for (int i = 0; i < int(pages.size()); ++i) {
@@ -134,7 +138,7 @@ std::optional<DocumentText> readPdf(const QByteArray& bytes, const QString& name
                 joinLine(paragraph, lines[k].text);
         }
         flush();
-        if (out.full()) return fail(documentTooLong());
+        if (out.stopped()) return fail(out.whyStopped());
     }
     if (!anyText) return fail(QStringLiteral("has no text to read: it may be scanned images"));
     addOutline(pdf->outline(), 1, pages, out);

@@ -98,6 +98,14 @@ QList<qint64> pidsSpeaking(const QString& text);
 bool terminationPending(qint64 pid);
 } // namespace fake
 
+// `size` bytes of "a" with a CR at each of `crs`: where chunks end.
+inline QByteArray crFilled(qsizetype size, std::initializer_list<qsizetype> crs) {
+    QByteArray b(size, 'a');
+    for (qsizetype p : crs)
+        b[p] = '\r';
+    return b;
+}
+
 // Serves events until `done` holds; false if it never does within the time-out.
 bool serveEventsUntil(const std::function<bool()>& done, int timeoutMs = 30000);
 
