@@ -2,6 +2,7 @@
 #include "sources/documents/DocumentText.h"
 
 #include <QStringView>
+#include <algorithm>
 
 // Gathers a document's text as its reader walks it: the line being written, whitespace folded,
 // and the lines written so far, as UTF-8 each ended by CR LF.
@@ -20,6 +21,10 @@ public:
     // The text of the line being written so far.
     const QString& line() const { return line_; }
     void addChapter(const QString& title, qint64 offset, int level);
+    // Room for a text of about `bytes` (the size of the markup it comes from: a text is seldom
+    // longer), so that it does not move as it grows: each move takes memory for both copies. A
+    // hint: the text may outgrow it, and room it does not use is never touched.
+    void reserve(qint64 bytes) { text_.reserve(std::min(bytes, documentMaxBytes + 1)); }
     // Whether the reader is to stop and fail: the text has grown past documentMaxBytes, or the
     // watcher has cancelled the reading. whyStopped() says which, in words that follow the
     // file's name.

@@ -158,7 +158,9 @@ std::optional<DocumentText> readDocument(const QString& path, QString* error,
                               QStringLiteral("is larger than %1 MiB, the most VELKO reads as a "
                                              "document")
                                   .arg(documentMaxBytes >> 20));
-    const QByteArray bytes = file.read(documentMaxBytes + 1);
+    // As much as the file holds, and a byte more to see one that has grown past the limit:
+    // read(n) takes n bytes of memory whatever the file's size.
+    const QByteArray bytes = file.read(std::min(file.size(), documentMaxBytes) + 1);
     if (bytes.size() > documentMaxBytes || (bytes.isEmpty() && file.error() != QFile::NoError))
         return documentFailed(error, path,
                               QStringLiteral("cannot be read: %1").arg(file.errorString()));

@@ -267,6 +267,10 @@ std::optional<DocumentText> readEpub(const QByteArray& bytes, const QString& nam
         wanted.insert(e.target);
     QHash<QString, qint64> starts;
     DocumentBuilder out(watcher);
+    qint64 markup = 0;
+    for (const QString& path : std::as_const(content))
+        markup += zip.declaredSize(path);
+    out.reserve(markup);
     HtmlTextWriter writer(out, toc.isEmpty());
     QString current;
     writer.idSeen = [&](const QString& id) {

@@ -57,6 +57,7 @@ std::optional<DocumentText> readFb2(const QByteArray& bytes, const QString& name
     QXmlStreamReader xml(bytes);
     DocumentText meta;
     DocumentBuilder out(watcher);
+    out.reserve(bytes.size());
     int depth = 0;       // of the section we are in
     qint64 titleAt = -1; // the start of the section title being read, -1 outside one
     QString title;       // its lines so far

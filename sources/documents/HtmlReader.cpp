@@ -136,6 +136,7 @@ std::optional<DocumentText> readHtml(const QByteArray& bytes, const QString& nam
     if (language.isEmpty()) language = attribute(html, "xml:lang");
     if (watcher) watcher->languageKnown(language);
     DocumentBuilder out(watcher);
+    out.reserve(utf8.size());
     HtmlTextWriter writer(out, true);
     for (const GumboNode* body : childrenTagged(doc->root, GUMBO_TAG_BODY))
         walk(body, writer, out);

@@ -28,6 +28,7 @@ std::optional<DocumentText> readMarkdown(const QByteArray& bytes, const QString&
     if (!root) return documentFailed(error, name, QStringLiteral("cannot be read as Markdown"));
     const std::unique_ptr<cmark_iter, IterFree> iter(cmark_iter_new(root.get()));
     DocumentBuilder out(watcher);
+    out.reserve(utf8.size());
     QString title;
     for (cmark_event_type event; (event = cmark_iter_next(iter.get())) != CMARK_EVENT_DONE;) {
         cmark_node* node = cmark_iter_get_node(iter.get());

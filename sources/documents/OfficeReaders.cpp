@@ -130,6 +130,7 @@ std::optional<DocumentText> readOdt(const QByteArray& bytes, const QString& name
 
     QXmlStreamReader xml(*content);
     DocumentBuilder out(watcher);
+    out.reserve(content->size());
     QList<int> headings; // the level of each text:h we are in
     bool inText = false;
     while (!xml.atEnd()) {
@@ -288,6 +289,7 @@ std::optional<DocumentText> readDocx(const QByteArray& bytes, const QString& nam
 
     QXmlStreamReader xml(*main);
     DocumentBuilder out(watcher);
+    out.reserve(main->size());
     int level = 0;        // of the paragraph being read
     bool tocLine = false; // the paragraph is a line of a generated table of contents
     struct Field {

@@ -72,6 +72,17 @@ struct PageText {
 
 void quiet(const QString&, const QVariant&) {}
 
+// Marks the pages the outline's items lead to: only their paragraphs are kept, to find the
+// titles in.
+void markOutlinePages(const QVector<Poppler::OutlineItem>& items, std::vector<bool>& pages) {
+    for (const Poppler::OutlineItem& item : items) {
+        const auto destination = item.destination();
+        const int page = destination ? destination->pageNumber() - 1 : -1;
+        if (page >= 0 && page < int(pages.size())) pages[page] = true;
+        if (item.hasChildren()) markOutlinePages(item.children(), pages);
+    }
+}
+
 void addOutline(const QVector<Poppler::OutlineItem>& items, int level,
                 const std::vector<PageText>& pages, DocumentBuilder& out) {
     for (const Poppler::OutlineItem& item : items) {
@@ -107,6 +118,9 @@ std::optional<DocumentText> readPdf(const QByteArray& bytes, const QString& name
 
     DocumentBuilder out(watcher);
     std::vector<PageText> pages(std::max(0, pdf->numPages()));
+    const QVector<Poppler::OutlineItem> outline = pdf->outline();
+    std::vector<bool> titled(pages.size());
+    markOutlinePages(outline, titled);
     bool anyText = false;
     for (int i = 0; i < int(pages.size()); ++i) {
         PageText& page = pages[i];
@@ -124,8 +138,10 @@ std::optional<DocumentText> readPdf(const QByteArray& bytes, const QString& name
         QString paragraph;
         const auto flush = [&] {
             if (paragraph.isEmpty()) return;
-            page.lineStarts.push_back(out.lineStart());
-            page.lines.push_back(paragraph);
+            if (titled[i]) {
+                page.lineStarts.push_back(out.lineStart());
+                page.lines.push_back(paragraph);
+            }
             out.append(paragraph);
             out.endLine();
             paragraph.clear();
@@ -141,7 +157,7 @@ std::optional<DocumentText> readPdf(const QByteArray& bytes, const QString& name
         if (out.stopped()) return fail(out.whyStopped());
     }
     if (!anyText) return fail(QStringLiteral("has no text to read: it may be scanned images"));
-    addOutline(pdf->outline(), 1, pages, out);
+    addOutline(outline, 1, pages, out);
     DocumentText doc = out.finish();
     doc.title = DocumentBuilder::folded(pdf->info(QStringLiteral("Title")));
     doc.author = DocumentBuilder::folded(pdf->info(QStringLiteral("Author")));

@@ -85,6 +85,11 @@ TEST(BookParts, FileNamesAreNumberedAndHoldWhatANameCan) {
         // Cut within 120 bytes, never within a letter: 118 + 2 fits, 118 + 2 + 2 does not.
         {1, 2, longTitle, SoundFormat::Mp3, x("01 ") + longTitle.chopped(1) + x(".mp3")},
         {1, 2, QString(200, u'b'), SoundFormat::Mp3, x("01 ") + QString(120, u'b') + x(".mp3")},
+        // Letters beyond 16 bits are four bytes, and never split.
+        {1, 2, QString(117, u'a') + QString::fromUcs4(U"\U0010FFDF\U0010FFDF"), SoundFormat::Mp3,
+         x("01 ") + QString(117, u'a') + x(".mp3")},
+        {1, 2, QString(114, u'a') + QString::fromUcs4(U"\U0001F600\U0001F600"), SoundFormat::Mp3,
+         x("01 ") + QString(114, u'a') + QString::fromUcs4(U"\U0001F600") + x(".mp3")},
         // A letter and its accent stay together or go together.
         {1, 2, QString(119, u'c') + x("e\u0301"), SoundFormat::Mp3,
          x("01 ") + QString(119, u'c') + x(".mp3")},
