@@ -25,6 +25,8 @@ void velkoForm::mesSpeak2(const QString& a, const QString& v) {
 }
 
 void velkoForm::readflSB() {
+    loader_->cancel();
+    startFileReading(std::nullopt, false);
     const LineStep step = readLineStep(files_, fileNameView_->text());
     fileName_ = step.fileName;
     if (step.chunkedEnded) nextButton_->hide();

@@ -22,7 +22,7 @@ void ReadingSession::chooseLanguage(int row) {
 }
 
 bool ReadingSession::takeVoiceFromFileName(const QString& path) {
-    const int row = voiceRowForCode(languageTable().langCodes, voiceCodeFromName(path));
+    const int row = voiceRowForCode(languageTable().langCodes, voiceCodeFromAnyName(path));
     if (row < 0) return false;
     chooseLanguage(row);
     return true;

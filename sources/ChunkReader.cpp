@@ -184,6 +184,40 @@ qint64 chunkOffsetOfCaret(QByteArrayView bytes, qsizetype caret) {
     return i;
 }
 
+namespace {
+// The characters a line break at `i` takes in `text`, and in a box: a CR LF is two in both, a
+// lone CR or LF one in the text and two in the box; anything else one in both.
+std::pair<qsizetype, qsizetype> breakWidths(QStringView text, qsizetype i) {
+    const QChar c = text[i];
+    if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') return {2, 2};
+    if (c == u'\r' || c == u'\n') return {1, 2};
+    return {1, 1};
+}
+
+// Walks `text` from its start while `before(place in the text, place in the box)` holds: where
+// the walk ends, in the text and in the box.
+template <typename Before>
+std::pair<qsizetype, qsizetype> walkBreaks(QStringView text, Before before) {
+    qsizetype i = 0, box = 0;
+    while (i < text.size() && before(i, box)) {
+        const auto [inText, inBox] = breakWidths(text, i);
+        i += inText;
+        box += inBox;
+    }
+    return {i, box};
+}
+} // namespace
+
+qsizetype boxCaret(QStringView text, qsizetype caret) {
+    const auto [i, box] = walkBreaks(text, [caret](qsizetype at, qsizetype) { return at < caret; });
+    return box + std::max<qsizetype>(caret - i, 0);
+}
+
+qsizetype textCaret(QStringView text, qsizetype shown) {
+    const auto [i, box] = walkBreaks(text, [shown](qsizetype, qsizetype at) { return at < shown; });
+    return i + std::max<qsizetype>(shown - box, 0);
+}
+
 QString voiceCodeFromName(const QString& name) {
     const qsizetype bar = name.lastIndexOf(u'_');
     if (bar < 1) return QString();

@@ -1,5 +1,6 @@
 #include "sources/documents/DocumentText.h"
 
+#include "sources/ChunkReader.h"
 #include "sources/documents/DocumentParts.h"
 #include "sources/documents/ZipArchive.h"
 
@@ -80,6 +81,13 @@ qsizetype chapterAt(const QList<DocumentChapter>& chapters, qint64 offset) {
     return (after - chapters.cbegin()) - 1;
 }
 
+QStringList chapterList(const QList<DocumentChapter>& chapters) {
+    QStringList list;
+    for (const DocumentChapter& c : chapters)
+        list.append(QString(2 * std::max(c.level - 1, 0), u' ') + c.title);
+    return list;
+}
+
 QStringList documentVoiceCodes(const QString& language) {
     const QString tag = language.trimmed().toLower().replace(u'_', u'-');
     if (tag.isEmpty()) return {};
@@ -89,6 +97,16 @@ QStringList documentVoiceCodes(const QString& language) {
 
 bool isDocumentPath(const QString& path) {
     return documentFormatOfName(path) != DocumentFormat::None;
+}
+
+QString voiceCodeFromAnyName(const QString& path) {
+    const DocumentFormat format = documentFormatOfName(path);
+    if (format == DocumentFormat::None) return voiceCodeFromName(path);
+    for (const Extension& e : extensions)
+        if (e.format == format && path.endsWith(QLatin1StringView(e.suffix), Qt::CaseInsensitive))
+            return voiceCodeFromName(path.chopped(qsizetype(qstrlen(e.suffix))) +
+                                     QStringLiteral(".txt"));
+    return QString();
 }
 
 QString documentFilterPatterns() {

@@ -39,6 +39,8 @@ struct DocumentText {
 // The chapter a byte offset of the text lies in: the last whose offset is not after it; -1
 // before the first chapter or when there is none.
 qsizetype chapterAt(const QList<DocumentChapter>& chapters, qint64 offset);
+// The chapters as a list to choose from: each title indented two spaces a level below the top.
+QStringList chapterList(const QList<DocumentChapter>& chapters);
 // The voice codes to try, in order, for a document's language: the whole tag in lower case, then
 // its language alone ("en-US" gives "en-us" and "en"; "pt_BR" is read as "pt-BR"). Empty for
 // no language.
@@ -66,6 +68,9 @@ DocumentFormat documentFormatOfName(const QString& path);
 // Whether the file's name is one of a document format VELKO reads (the File dialog's second
 // filter, velko-export): .epub .odt .docx .fb2 .fb2.zip .html .htm .xhtml .md .markdown .pdf.
 bool isDocumentPath(const QString& path);
+// The voice code a name asks for, read as voiceCodeFromName reads a text file's: a document's
+// extension, however long, is dropped as ".txt" would be ("libro_eo.epub" gives "eo").
+QString voiceCodeFromAnyName(const QString& path);
 // The File dialog's filter for documents: its name with the patterns, and the patterns alone.
 QString documentFilterName();
 QString documentFilterPatterns();

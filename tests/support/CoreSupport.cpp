@@ -38,10 +38,19 @@ std::optional<QString> nextAnswer(std::deque<std::optional<QString>>& answers) {
 }
 } // namespace
 
-std::optional<QString> ScriptedDialogs::openFile(const QString& filterName,
-                                                 const QString& pattern) {
-    openFileFilters.append(filterName + u'|' + pattern);
+std::optional<QString> ScriptedDialogs::openFile(const QString& filterName, const QString& pattern,
+                                                 const QStringList& moreFilters) {
+    openFileFilters.append(QStringList{filterName + u'|' + pattern} + moreFilters);
     return nextAnswer(openFileAnswers);
+}
+
+std::optional<int> ScriptedDialogs::choose(const QString& title, const QStringList& items,
+                                           int current) {
+    choices.append({title, items, current});
+    if (chooseAnswers.empty()) return std::nullopt;
+    const std::optional<int> answer = chooseAnswers.front();
+    chooseAnswers.pop_front();
+    return answer;
 }
 
 std::optional<QString> ScriptedDialogs::saveFile(const QString& title, const QString& filterName,

@@ -43,7 +43,9 @@ class ScriptedDialogs : public Dialogs {
 public:
     void message(const QString& text) override { messages.append(text); }
     QString input(const QString& prompt, const QString& title, const QString& answer) override;
-    std::optional<QString> openFile(const QString& filterName, const QString& pattern) override;
+    std::optional<QString> openFile(const QString& filterName, const QString& pattern,
+                                    const QStringList& moreFilters) override;
+    std::optional<int> choose(const QString& title, const QStringList& items, int current) override;
     std::optional<QString> saveFile(const QString& title, const QString& filterName,
                                     const QString& patterns) override;
     std::unique_ptr<ProgressBox> progress(const QString& label,
@@ -61,6 +63,15 @@ public:
     // Open-file dialog: the next answer (nullopt = cancelled); cancelled when none is queued.
     QStringList openFileFilters;
     std::deque<std::optional<QString>> openFileAnswers;
+    // A list to choose from: each call records its title, items and the current item; the next
+    // answer is taken (nullopt = cancelled), cancelled when none is queued.
+    struct Choice {
+        QString title;
+        QStringList items;
+        int current = -1;
+    };
+    QList<Choice> choices;
+    std::deque<std::optional<int>> chooseAnswers;
     // Save-file dialog: each call records "title|filter|patterns" and takes the next answer
     // (nullopt = cancelled); cancelled when none is queued.
     QStringList saveFileCalls;

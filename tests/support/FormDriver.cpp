@@ -1,6 +1,7 @@
 #include "FormDriver.h"
 
 #include "app/velkoForm.h"
+#include "platform/widgets/Announcer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -143,6 +144,29 @@ void FormDriver::chooseSearch(int index) {
 
 void FormDriver::chooseExit() {
     form_.exitMenuEntry_->trigger();
+}
+
+void FormDriver::chooseChapters() {
+    form_.chaptersItem_->trigger();
+}
+
+void FormDriver::chooseFromStart() {
+    form_.fromStartItem_->trigger();
+}
+
+QStringList FormDriver::fileMenuCaptions() const {
+    QStringList captions;
+    for (const QAction* a : form_.fileMenu_->actions())
+        captions.append(a->text() + u'\t' + a->shortcut().toString());
+    return captions;
+}
+
+bool FormDriver::documentLoading() const {
+    return form_.loader_->loading();
+}
+
+QString FormDriver::status() const {
+    return form_.statusLine_->text();
 }
 
 void FormDriver::chooseSaveSpeech() {

@@ -1,6 +1,7 @@
 #include "WindowSupport.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QTest>
 
 void FormTest::SetUp() {
@@ -25,6 +26,14 @@ void FormTest::restart(const QStringList& engineLocations) {
 
 QString FormTest::lockPath() const {
     return tmp.filePath(QStringLiteral("velko.lock"));
+}
+
+QString FormTest::fixture(const QString& name, const QByteArray& bytes) {
+    const QString path = tmp.filePath(name);
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    return path;
 }
 
 void FormTest::TearDown() {

@@ -17,6 +17,8 @@ protected:
     void restart(const QStringList& engineLocations);
     // The single-instance lock the window holds.
     QString lockPath() const;
+    // A file of the test's own holding `bytes`: its path.
+    QString fixture(const QString& name, const QByteArray& bytes);
 
     QTemporaryDir tmp;
     ScriptedDialogs dialogs;
