@@ -1,6 +1,7 @@
 // Documents through the window: File reads one into the box as it reads a text file, "Chapters…"
 // jumps to a chapter's title, and the place each file's reading reached is kept between runs.
 #include "WindowSupport.h"
+#include "reader/PlaceStore.h"
 #include "sources/documents/DocumentText.h"
 
 using namespace Qt::StringLiterals;
@@ -149,4 +150,20 @@ TEST_F(BooksTest, ABadDocumentSaysWhyAndChangesNothing) {
     EXPECT_EQ(main(), u"malnova teksto"_s);
     EXPECT_EQ(ui->fileName(), before);
     EXPECT_EQ(ui->shown(Button::Next), nextShown);
+}
+
+TEST_F(BooksTest, ExitWritesWhereTheCaretStands) {
+    const QString path = fixture(u"notoj.txt"_s, crFilled(30000, {25000}));
+    open(path);
+    ui->press(Button::Next);
+    ui->view(Box::Main).setSelStart(100);
+    ui->chooseExit();
+    ASSERT_TRUE(dialogs.ended);
+    // Read back as the next run reads it, the window still standing.
+    const PlaceStore store;
+    const std::optional<ReadingPlace> kept = store.placeOf(*fileKeyOf(path));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->chunk, 1);
+    EXPECT_EQ(kept->chunkStart, 25001);
+    EXPECT_EQ(kept->caret, 100);
 }
