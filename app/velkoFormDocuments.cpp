@@ -55,6 +55,9 @@ void velkoForm::documentFinished(const DocumentStream& stream) {
 void velkoForm::documentFailed(const QString& message) {
     dialogs_.setBusyPointer(false);
     dialogs_.message(message);
+    // A document that failed after its first chunk was shown has no more to give: no Next, no
+    // chapters, no place kept.
+    if (placeInDocument_ && !document_) startFileReading(std::nullopt, false);
 }
 
 void velkoForm::chapters_Click() {
