@@ -31,6 +31,8 @@ void E2E::SetUp() {
     ASSERT_TRUE(QDir().mkpath(runDir));
     QFile::setPermissions(runDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runDir);
+    // The places of the files read are kept in the test's own folder, never the user's.
+    env.insert(QStringLiteral("XDG_STATE_HOME"), tmp.filePath(QStringLiteral("state")));
     env.insert(QStringLiteral("FAKE_ESPEAK_LOG"), logPath());
     env.insert(QStringLiteral("FAKE_ESPEAK_MS"), QStringLiteral("0"));
     env.remove(QStringLiteral("FAKE_ESPEAK_MODE"));
