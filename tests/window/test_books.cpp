@@ -77,6 +77,21 @@ TEST_F(BooksTest, ChaptersListsTheChaptersAndJumpsToTheTitleChosen) {
     EXPECT_TRUE(main().startsWith(u"Unua cxapitro"_s));
 }
 
+TEST_F(BooksTest, SpeakFileLeavesADocumentToSpeakScreen) {
+    open(fixture(u"libro.md"_s, book()));
+    ui->press(Button::SpeakFile);
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].contains(u"Speak[Screen]"_s));
+    // A text file is still handed over whole.
+    const QString text = fixture(u"notoj.txt"_s, "Saluton.\r\n");
+    dialogs.openFileAnswers.push_back(text);
+    ui->press(Button::File);
+    ui->press(Button::SpeakFile);
+    ASSERT_TRUE(fake::waitForLog(1));
+    EXPECT_TRUE(fake::log().last().contains(text));
+    EXPECT_EQ(dialogs.messages.size(), 1);
+}
+
 TEST_F(BooksTest, ATextFileHasNoChapters) {
     dialogs.openFileAnswers.push_back(fixture(u"notoj.txt"_s, "Saluton.\r\n"));
     ui->press(Button::File);
