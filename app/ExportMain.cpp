@@ -1,12 +1,14 @@
-// velko-export: the speech of a text file saved as a sound file, without a window, exactly as
-// the window's "Save speech as…" saves the text of its main box.
+// velko-export: the speech of a text file or a document saved as a sound file, or as a file a
+// chapter, without a window, exactly as the window's "Save speech as…" saves the text of its
+// main box.
 #include "engine/LanguageTable.h"
 #include "engine/SynthDriver.h"
 #include "platform/ExitSignals.h"
+#include "reader/BookSave.h"
 #include "reader/ExportCommandLine.h"
 #include "reader/ReadingSession.h"
-#include "reader/SpeechSave.h"
 #include "sources/TextFile.h"
+#include "sources/documents/DocumentText.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -74,23 +76,36 @@ int main(int argc, char** argv) {
     const ExportRequest& r = line.request;
 
     QString error;
-    const std::optional<QByteArray> bytes = readInput(r.input, &error);
-    if (!bytes) return failWith(error);
+    // A document's text, chapters and tags; a text file's text alone (split, titled after it).
+    Book book;
+    QString language;
+    if (isDocumentPath(r.input)) {
+        const std::optional<DocumentText> document = readDocument(r.input, &error);
+        if (!document) return failWith(error);
+        book = bookFromDocument(*document, r.input);
+        language = document->language;
+    } else {
+        const std::optional<QByteArray> bytes = readInput(r.input, &error);
+        if (!bytes) return failWith(error);
+        book.text = decodeTextFile(*bytes);
+        if (r.split) book.title = QFileInfo(r.input).completeBaseName();
+    }
     const std::optional<QString> engine =
         findSynthesizer(QString::fromUtf8(VELKO_ENGINE_LOCATIONS).split(u';'), &error);
     if (!engine) return failWith(QStringLiteral("no synthesizer: ") + error);
 
     ReadingSession session;
-    applyExportRequest(r, session);
-    SpeechSave save(decodeTextFile(*bytes), session.voicing(), r.output, *engine, r.jobs);
+    applyExportRequest(r, session, language);
+    BookSave save(std::move(book), session.voicing(), {r.output, r.split, r.format}, *engine,
+                  r.jobs);
     save.setSynthesis(SpeechExport::Synthesis::VELKO_EXPORT_SYNTHESIS);
 
     const bool terminal = ::isatty(STDERR_FILENO);
     int code = 1;
-    QObject::connect(&save, &SpeechSave::progress, [terminal](int permille) {
+    QObject::connect(&save, &BookSave::progress, [terminal](int permille) {
         if (terminal) drawProgress(permille);
     });
-    QObject::connect(&save, &SpeechSave::finished,
+    QObject::connect(&save, &BookSave::finished,
                      [&](SpeechExport::Outcome outcome, const QString& why) {
                          if (terminal) std::fputc('\n', stderr);
                          if (outcome == SpeechExport::Outcome::Failed) failWith(why);
@@ -100,9 +115,10 @@ int main(int argc, char** argv) {
                                                                               : 1;
                          QCoreApplication::exit(code);
                      });
-    // Ctrl+C or a request to end: the processes are ended and the half-made file removed.
+    // Ctrl+C or a request to end: the processes are ended and the half-made file removed (split,
+    // the files already finished stay).
     ExitSignals signals_;
-    QObject::connect(&signals_, &ExitSignals::requested, &save, &SpeechSave::cancel);
+    QObject::connect(&signals_, &ExitSignals::requested, &save, &BookSave::cancel);
     if (!save.start(&error)) return failWith(error);
     if (terminal) drawProgress(0);
     QCoreApplication::exec();

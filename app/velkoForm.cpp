@@ -188,6 +188,14 @@ void velkoForm::buildControls() {
     connect(&session_, &ReadingSession::pieceStarted, this,
             [this](const SynthCommand& command) { commandView_->setText(command.shown); });
     connect(&session_, &ReadingSession::settingsChanged, this, &velkoForm::TTLsettei);
+    // Where a file's reading stands is kept as it goes on (written at most every few seconds).
+    connect(&session_, &ReadingSession::pieceStarted, this, [this] { keepPlace(false); });
+
+    places_ = new PlaceStore(PlaceStore::defaultFolder(), this);
+    loader_ = new DocumentLoader(this);
+    connect(loader_, &DocumentLoader::chunkReady, this, &velkoForm::documentChunkReady);
+    connect(loader_, &DocumentLoader::finished, this, &velkoForm::documentFinished);
+    connect(loader_, &DocumentLoader::failed, this, &velkoForm::documentFailed);
 
     connect(pasteButton_, &QPushButton::clicked, this, &velkoForm::pst_Click);
     connect(speakButton_, &QPushButton::clicked, this, &velkoForm::speak_Click);
@@ -208,6 +216,13 @@ void velkoForm::buildControls() {
 void velkoForm::buildMenus() {
     exitMenuEntry_ = menuBar()->addAction(tr("Exit (&X)"));
     connect(exitMenuEntry_, &QAction::triggered, this, &velkoForm::owari_Click);
+    fileMenu_ = menuBar()->addMenu(tr("&File"));
+    chaptersItem_ = fileMenu_->addAction(tr("&Chapters…"));
+    chaptersItem_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+    connect(chaptersItem_, &QAction::triggered, this, &velkoForm::chapters_Click);
+    fromStartItem_ = fileMenu_->addAction(tr("From the &beginning"));
+    fromStartItem_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
+    connect(fromStartItem_, &QAction::triggered, this, &velkoForm::fromStart_Click);
     languageMenu_ = menuBar()->addMenu(tr("&Language"));
     // The current voice is the checked item.
     languageGroup_ = new QActionGroup(this);

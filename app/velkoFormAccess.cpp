@@ -163,9 +163,10 @@ void velkoForm::announce(const QString& text) {
 void velkoForm::readingStateChanged(ReadingState state) {
     // Nothing typed during a reading changes the text, and so never the unit being read.
     static_cast<PasteSafeTextEdit*>(mainText_)->setHeld(session_.readBusy());
-    if (state == ReadingState::Paused)
+    if (state == ReadingState::Paused) {
+        keepPlace(true);
         announce(tr("Paused"));
-    else if (state == ReadingState::Idle && lastState_ == ReadingState::Reading)
+    } else if (state == ReadingState::Idle && lastState_ == ReadingState::Reading)
         announce(tr("Reading finished"));
     lastState_ = state;
 }

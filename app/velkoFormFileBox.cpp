@@ -5,6 +5,7 @@
 #include "platform/NumberText.h"
 #include "sources/FileNameBox.h"
 #include "sources/KeyCodes.h"
+#include "sources/documents/DocumentText.h"
 
 #include <QPushButton>
 
@@ -25,6 +26,8 @@ void velkoForm::mesSpeak2(const QString& a, const QString& v) {
 }
 
 void velkoForm::readflSB() {
+    loader_->cancel();
+    startFileReading(std::nullopt, false);
     const LineStep step = readLineStep(files_, fileNameView_->text());
     fileName_ = step.fileName;
     if (step.chunkedEnded) nextButton_->hide();
@@ -41,6 +44,12 @@ void velkoForm::readflSB() {
 void velkoForm::flspeak_Click() {
     driver_.stopSpeak();
     if (fileName_.isEmpty()) return;
+    // The synthesizer would read a document's bytes, not its text.
+    if (isDocumentPath(fileName_)) {
+        dialogs_.message(
+            tr("Speak[File] reads text files: a document is read with Speak[Screen]."));
+        return;
+    }
     const SynthCommand command =
         fileSpeakCommand(session_.voiceCode(), session_.settings().pitchValue,
                          session_.settings().speedValue, fileName_);

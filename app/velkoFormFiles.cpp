@@ -2,15 +2,20 @@
 
 #include "platform/Dialogs.h"
 #include "platform/NumberText.h"
+#include "sources/documents/DocumentText.h"
 
 #include <QPushButton>
 
 void velkoForm::Command5_Click() {
     haltReading();
     const std::optional<QString> chosen =
-        dialogs_.openFile(tr("teksto(*.txt)"), QStringLiteral("*.txt"));
+        dialogs_.openFile(tr("teksto(*.txt)"), QStringLiteral("*.txt"), {documentFilterName()});
     if (!chosen) {
         fileNameView_->setFocus();
+        return;
+    }
+    if (isDocumentPath(*chosen)) {
+        openDocument(*chosen);
         return;
     }
     fileName_ = *chosen;
@@ -19,7 +24,18 @@ void velkoForm::Command5_Click() {
         fileNameView_->setFocus();
         return;
     }
-    readFL2(0);
+    const std::optional<FileKey> key = fileKeyOf(fileName_);
+    loader_->cancel();
+    startFileReading(key, false);
+    const std::optional<ReadingPlace> kept = key ? places_->placeOf(*key) : std::nullopt;
+    if (!kept || kept->atStart()) {
+        readFL2(0);
+        return;
+    }
+    nextButton_->hide();
+    if (showChunk(readChunkStepAt(files_, fileName_, kept->chunk, kept->chunkStart), fileName_,
+                  kept->caret))
+        announceContinued(*kept);
 }
 
 void velkoForm::CommandNxt_Click() {
@@ -32,19 +48,29 @@ void velkoForm::haltReading() {
 
 void velkoForm::readFL2(int kbn) {
     nextButton_->hide();
+    if (placeInDocument_) {
+        // A document's chunks come from its text, read whole.
+        if (!document_) return;
+        showChunk(document_->chunkStep(kbn == 0 ? 0 : shownChunk_ + 1), fileName_, 0);
+        keepPlace(false);
+        return;
+    }
     const QString path = fileNameView_->text();
-    const ChunkStep step = readChunkStep(files_, kbn == 0, path);
+    if (showChunk(readChunkStep(files_, kbn == 0, path), path, 0)) keepPlace(false);
+}
+
+bool velkoForm::showChunk(const ChunkStep& step, const QString& path, qsizetype caret) {
     switch (step.outcome) {
     case ChunkStep::Outcome::NoPath:
     case ChunkStep::Outcome::SlotLost:
-        return;
+        return false;
     case ChunkStep::Outcome::OpenFailed:
         dialogs_.message(step.message);
         fileNameView_->setText(QString());
-        return;
+        return false;
     case ChunkStep::Outcome::ReadFailed:
         fileNameView_->setFocus();
-        return;
+        return false;
     case ChunkStep::Outcome::Read:
         break;
     }
@@ -55,10 +81,17 @@ void velkoForm::readFL2(int kbn) {
     mainView_->setText(step.text);
     dialogs_.setBusyPointer(false);
     sizeView_->setText(signPadded(step.text.size()));
+    shownChunk_ = step.chunk;
+    shownChunkStart_ = step.chunkStart;
+    shownText_ = step.text;
 
     fileName_ = path;
-    // The title is composed afresh whether or not the name asked for a voice.
-    if (!session_.takeVoiceFromFileName(fileName_)) TTLsettei();
+    // The title is composed afresh whether or not the name (or a document's language) asked for
+    // a voice.
+    const QString language = document_ ? document_->document().language : QString();
+    if (!session_.takeVoiceFromFileName(fileName_) && !session_.takeVoiceFromLanguage(language))
+        TTLsettei();
     mainView_->setFocus();
-    mainView_->setSelStart(0);
+    mainView_->setSelStart(int(boxCaret(shownText_, caret)));
+    return true;
 }

@@ -35,6 +35,8 @@ void velkoForm::pst_Click() {
 }
 
 void velkoForm::pasteText() {
+    loader_->cancel();
+    startFileReading(std::nullopt, false);
     fileName_.clear();
     TextView& box = *mainView_;
     box.setText(QString());

@@ -10,7 +10,12 @@ struct QuietDialogs : Dialogs {
     std::optional<QString> chosen;
     void message(const QString& text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
     QString input(const QString&, const QString&, const QString&) override { return {}; }
-    std::optional<QString> openFile(const QString&, const QString&) override { return chosen; }
+    std::optional<QString> openFile(const QString&, const QString&, const QStringList&) override {
+        return chosen;
+    }
+    std::optional<int> choose(const QString&, const QStringList&, int) override {
+        return std::nullopt;
+    }
     std::optional<QString> saveFile(const QString&, const QString&, const QString&) override {
         return {};
     }

@@ -1,6 +1,7 @@
 // velko-export's command line: any arguments give one answer, an export only with its two files,
-// a known voice, settings within their bounds and a sound format for the output; an error is one
-// line; and an export read back from its own options is the same export.
+// a known voice, settings within their bounds and, unless split into a folder, the format of the
+// output's extension; an error is one line; and an export read back from its own options is the
+// same export.
 #include "engine/LanguageTable.h"
 #include "fuzz/fuzzcheck.h"
 #include "platform/SoundFormat.h"
@@ -33,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const ExportRequest& r = line.request;
     FUZZ_CHECK(args.contains(r.input) && args.contains(r.output));
-    FUZZ_CHECK(soundFormatFor(r.output).has_value());
+    // Split, OUTPUT is a folder; otherwise its extension is the format.
+    if (!r.split) FUZZ_CHECK(soundFormatFor(r.output) == r.format);
     FUZZ_CHECK(r.pitch >= minPitch && r.pitch <= maxPitch);
     FUZZ_CHECK(r.speed >= minSpeed && r.speed <= maxSpeed);
     FUZZ_CHECK(r.jobs >= 0 && r.jobs <= maxJobs);
@@ -45,11 +47,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                          QStringLiteral("--speed"), QString::number(r.speed)};
     if (!r.voice.isEmpty()) again << QStringLiteral("--voice") << r.voice;
     if (r.jobs > 0) again << QStringLiteral("--jobs") << QString::number(r.jobs);
+    if (r.split) again << QStringLiteral("--split=chapters");
+    again << QStringLiteral("--format") << soundFormatExtension(r.format);
     again << QStringLiteral("--") << r.input << r.output;
     const ExportCommandLine back = parseExportCommandLine(again, languages.langCodes);
     FUZZ_CHECK(back.action == Action::Export);
     FUZZ_CHECK(back.request.input == r.input && back.request.output == r.output);
     FUZZ_CHECK(back.request.voice == r.voice && back.request.pitch == r.pitch);
     FUZZ_CHECK(back.request.speed == r.speed && back.request.jobs == r.jobs);
+    FUZZ_CHECK(back.request.split == r.split && back.request.format == r.format);
     return 0;
 }

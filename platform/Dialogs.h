@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -21,8 +22,14 @@ public:
     virtual void message(const QString& text) = 0;
     // Modal input box; returns the answer, or the empty text when cancelled.
     virtual QString input(const QString& prompt, const QString& title, const QString& answer) = 0;
-    // Open-file dialog with one filter; nullopt when cancelled.
-    virtual std::optional<QString> openFile(const QString& filterName, const QString& pattern) = 0;
+    // Open-file dialog with one filter, chosen at first, and `moreFilters` after it (each a name
+    // with its patterns in brackets); nullopt when cancelled.
+    virtual std::optional<QString> openFile(const QString& filterName, const QString& pattern,
+                                            const QStringList& moreFilters) = 0;
+    // A list to choose one item of, titled `title`, `current` chosen at first; the index chosen,
+    // nullopt when cancelled.
+    virtual std::optional<int> choose(const QString& title, const QStringList& items,
+                                      int current) = 0;
     // Save-file dialog titled `title` with one filter (`patterns` separated by spaces). The
     // dialog itself asks before an existing file is replaced; nullopt when cancelled.
     virtual std::optional<QString> saveFile(const QString& title, const QString& filterName,

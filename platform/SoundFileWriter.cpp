@@ -57,6 +57,8 @@ bool SoundFileWriter::failed(const QString& reason, QString* error) {
 bool SoundFileWriter::create(const QString& path, QString* error) {
     abort();
     path_ = path;
+    tags_ = nullptr;
+    frames_ = 0;
     const std::optional<SoundFormat> format = soundFormatFor(path);
     if (!format) {
         if (error) *error = unknownFormatMessage(path);
@@ -94,6 +96,7 @@ bool SoundFileWriter::begin(int sampleRate, int channels, QString* error) {
             QCoreApplication::translate("SoundFileWriter", "the file is not ready for sound"),
             error);
     channels_ = channels;
+    rate_ = sampleRate;
     SF_INFO info{};
     info.samplerate = sampleRate;
     info.channels = channels;
@@ -148,6 +151,7 @@ bool SoundFileWriter::write(std::span<const qint16> samples, QString* error) {
         return failed(
             QCoreApplication::translate("SoundFileWriter", "the file is not ready for sound"),
             error);
+    frames_ += qint64(samples.size()) / channels_;
     if (!resampler_) return encode(samples, error);
     while (!samples.empty()) {
         const qsizetype n = std::min<qsizetype>(samples.size(), resampleBlock * channels_);
@@ -166,6 +170,8 @@ bool SoundFileWriter::commit(QString* error) {
     SNDFILE* file = std::exchange(file_, nullptr);
     if (const int err = sf_close(file))
         return failed(QString::fromUtf8(sf_error_number(err)), error);
+    QString reason;
+    if (tags_ && !writeSoundTags(temp_, format_, tags_(), &reason)) return failed(reason, error);
     if (::fsync(fd_) != 0) return failed(systemReason(errno), error);
     if (::close(std::exchange(fd_, -1)) != 0) return failed(systemReason(errno), error);
     if (::rename(QFile::encodeName(temp_).constData(), QFile::encodeName(path_).constData()) != 0)

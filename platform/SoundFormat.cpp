@@ -21,10 +21,27 @@ std::optional<SoundFormat> soundFormatFor(const QString& path) {
     const QString name = QFileInfo(path).fileName();
     const qsizetype dot = name.lastIndexOf(u'.');
     if (dot < 0) return std::nullopt;
-    const QString ext = name.mid(dot + 1).toLower();
+    return soundFormatNamed(name.mid(dot + 1));
+}
+
+std::optional<SoundFormat> soundFormatNamed(const QString& name) {
+    const QString lower = name.toLower();
     for (const Extension& e : extensions)
-        if (ext == QLatin1String(e.name)) return e.format;
+        if (lower == QLatin1String(e.name)) return e.format;
     return std::nullopt;
+}
+
+QString soundFormatExtension(SoundFormat format) {
+    for (const Extension& e : extensions)
+        if (e.format == format) return QLatin1String(e.name);
+    return {};
+}
+
+QString soundFormatNames() {
+    QStringList names;
+    for (const Extension& e : extensions)
+        names.append(QLatin1String(e.name));
+    return names.join(QStringLiteral(", "));
 }
 
 QString soundFilePatterns() {

@@ -72,6 +72,8 @@ ExportCommandLine parseExportCommandLine(const QStringList& args,
     c.action = Action::Export;
     ExportRequest& r = c.request;
     QStringList operands;
+    std::optional<SoundFormat> format; // --format's
+    QString formatName;
     bool optionsEnded = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
@@ -85,7 +87,8 @@ ExportCommandLine parseExportCommandLine(const QStringList& args,
         }
         const qsizetype eq = a.indexOf(u'=');
         const QString name = eq < 0 ? a : a.left(eq);
-        if (name != u"--voice" && name != u"--pitch" && name != u"--speed" && name != u"--jobs")
+        if (name != u"--voice" && name != u"--pitch" && name != u"--speed" && name != u"--jobs" &&
+            name != u"--split" && name != u"--format")
             return error(QStringLiteral("unknown option %1").arg(name));
         QString value;
         if (eq >= 0) {
@@ -100,6 +103,20 @@ ExportCommandLine parseExportCommandLine(const QStringList& args,
                 return error(QStringLiteral("unknown voice \"%1\" (known: %2)")
                                  .arg(value, knownVoices(voiceCodes)));
             r.voice = value;
+            continue;
+        }
+        if (name == u"--split") {
+            if (value != u"chapters")
+                return error(QStringLiteral("--split takes \"chapters\", not \"%1\"").arg(value));
+            r.split = true;
+            continue;
+        }
+        if (name == u"--format") {
+            format = soundFormatNamed(value);
+            if (!format)
+                return error(QStringLiteral("unknown format \"%1\" (known: %2)")
+                                 .arg(value, soundFormatNames()));
+            formatName = value;
             continue;
         }
         const int low = name == u"--pitch" ? minPitch : name == u"--speed" ? minSpeed : 1;
@@ -119,7 +136,17 @@ ExportCommandLine parseExportCommandLine(const QStringList& args,
                          : QStringLiteral("unexpected argument %1").arg(operands[2]));
     r.input = operands[0];
     r.output = operands[1];
-    if (!soundFormatFor(r.output)) return error(unknownFormatMessage(r.output));
+    if (r.split) {
+        r.format = format.value_or(SoundFormat::Mp3);
+        return c;
+    }
+    const std::optional<SoundFormat> named = soundFormatFor(r.output);
+    if (!named) return error(unknownFormatMessage(r.output));
+    if (format && *format != *named)
+        return error(QStringLiteral("--format %1 does not match %2: without --split, OUTPUT's "
+                                    "extension chooses the format")
+                         .arg(formatName, r.output));
+    r.format = *named;
     return c;
 }
 
@@ -127,17 +154,36 @@ QString exportUsage(std::span<const QString> voiceCodes) {
     return QStringLiteral(
                "Usage: velko-export INPUT OUTPUT [--voice CODE] [--pitch N] [--speed N] [--jobs "
                "N]\n"
-               "Saves the speech of the text file INPUT as the sound file OUTPUT, as VELKO's\n"
-               "Speak[Screen] reads it from the top (markup and asides included).\n"
+               "                    [--split chapters] [--format FORMAT]\n"
+               "Saves the speech of the text file or document INPUT as the sound file OUTPUT, as\n"
+               "VELKO's Speak[Screen] reads it from the top (markup and asides included).\n"
                "\n"
                "  INPUT         a text file, UTF-8 or Windows-1252; a name like story_eo.txt\n"
-               "                chooses the voice eo\n"
+               "                chooses the voice eo. Or a document (.epub .odt .docx .fb2\n"
+               "                .fb2.zip .html .htm .xhtml .md .markdown .pdf): its text is\n"
+               "                spoken as File reads it\n"
                "  OUTPUT        the sound file; its extension chooses the format:\n"
-               "                .wav, .flac, .ogg (Vorbis), .opus, .mp3\n"
-               "  --voice CODE  the voice, one of: %1 (default: from INPUT's name, else en)\n"
+               "                .wav, .flac, .ogg (Vorbis), .opus, .mp3. A document's file is\n"
+               "                tagged with its title and author, and marks where each chapter\n"
+               "                begins (MP3: ID3v2 chapter frames; Ogg, Opus, FLAC: CHAPTER\n"
+               "                comments; WAV: none)\n"
+               "  --voice CODE  the voice, one of: %1 (default: from INPUT's name,\n"
+               "                else from the document's language, else en)\n"
                "  --pitch N     %2 to %3 (default 50)\n"
                "  --speed N     %4 to %5 (default 175)\n"
                "  --jobs N      synthesizers at a time, 1 to %6 (default: one per core)\n"
+               "  --split chapters\n"
+               "                OUTPUT is a folder (made when missing) that gets one file a\n"
+               "                chapter, \"01 title.mp3\", \"02 title.mp3\"..., tagged with its\n"
+               "                title, the book's title as album, its author as artist and\n"
+               "                track n/N. Text before the first chapter is a file of its own,\n"
+               "                titled after the book; a book without chapters, or a text file,\n"
+               "                is one file titled after it; a chapter with nothing to speak\n"
+               "                gets no file. Interrupted, it removes the file it was making;\n"
+               "                the files already finished stay\n"
+               "  --format FORMAT\n"
+               "                with --split, the files' format: %7 (default mp3);\n"
+               "                without it, OUTPUT's extension chooses, and --format must agree\n"
                "  --help        this text\n"
                "  --version     the program's version\n")
         .arg(knownVoices(voiceCodes))
@@ -145,13 +191,15 @@ QString exportUsage(std::span<const QString> voiceCodes) {
         .arg(maxPitch)
         .arg(minSpeed)
         .arg(maxSpeed)
-        .arg(maxJobs);
+        .arg(maxJobs)
+        .arg(soundFormatNames());
 }
 
-void applyExportRequest(const ExportRequest& request, ReadingSession& session) {
+void applyExportRequest(const ExportRequest& request, ReadingSession& session,
+                        const QString& language) {
     session.setSettings({QString::number(request.pitch), QString::number(request.speed)});
     const LanguageTable& table = languageTable();
     for (int row = 0; !request.voice.isEmpty() && !table.langCodes[size_t(row)].isEmpty(); ++row)
         if (table.langCodes[size_t(row)] == request.voice) return session.chooseLanguage(row);
-    session.takeVoiceFromFileName(request.input);
+    if (!session.takeVoiceFromFileName(request.input)) session.takeVoiceFromLanguage(language);
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/SoundFormat.h"
+
 #include <QString>
 #include <QStringList>
 #include <span>
@@ -7,10 +9,13 @@
 struct ExportRequest {
     QString input;
     QString output;
-    QString voice; // empty: the one the input's name asks for, else "en"
+    QString voice; // empty: the one the input's name asks for, else its language's, else "en"
     int pitch = 50;
     int speed = 175;
-    int jobs = 0; // 0: one synthesizer per core
+    int jobs = 0;       // 0: one synthesizer per core
+    bool split = false; // --split chapters: OUTPUT is a folder that gets a file a chapter
+    // Split, --format's (mp3 when not given); otherwise the format OUTPUT's extension asks for.
+    SoundFormat format = SoundFormat::Mp3;
 };
 
 struct ExportCommandLine {
@@ -26,10 +31,12 @@ inline constexpr int minSpeed = 100, maxSpeed = 250;
 inline constexpr int maxJobs = 64;
 
 // Reads velko-export's arguments (without the program's own name):
-//   INPUT OUTPUT [--voice CODE] [--pitch N] [--speed N] [--jobs N], or --help / -h, --version.
+//   INPUT OUTPUT [--voice CODE] [--pitch N] [--speed N] [--jobs N] [--split chapters]
+//   [--format wav|flac|ogg|opus|mp3], or --help / -h, --version.
 // An option's value follows it or is joined to it with "="; "--" ends the options. The voice
-// must be one of `voiceCodes` (the language table's, up to its first empty code), and OUTPUT's
-// extension a sound format. --help and --version win over everything else.
+// must be one of `voiceCodes` (the language table's, up to its first empty code). Without
+// --split, OUTPUT's extension must be a sound format, and --format, when given, that one.
+// --help and --version win over everything else.
 ExportCommandLine parseExportCommandLine(const QStringList& args,
                                          std::span<const QString> voiceCodes);
 
@@ -43,5 +50,7 @@ QString exportUsage(std::span<const QString> voiceCodes);
 class ReadingSession;
 
 // Sets the session to what the export asks for: its pitch and speed, and its voice: --voice, else
-// the voice the input file's name asks for (as File takes it), else "en".
-void applyExportRequest(const ExportRequest& request, ReadingSession& session);
+// the voice the input file's name asks for (as File takes it), else the one of the document's
+// `language` when the menu has it, else "en".
+void applyExportRequest(const ExportRequest& request, ReadingSession& session,
+                        const QString& language = QString());

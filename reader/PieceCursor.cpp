@@ -3,7 +3,7 @@
 #include "engine/Phrase.h"
 #include "reader/UnitCut.h"
 
-qsizetype PieceCursor::unitLength(const QString& text, qsizetype pos) {
+qsizetype PieceCursor::unitLength(QStringView text, qsizetype pos) {
     return ::unitLength(cutUnit(text, pos), pos);
 }
 
@@ -23,12 +23,13 @@ PiecesFromTop::PiecesFromTop(QString text, Voicing voicing)
     cursor_.startFromTop();
 }
 
-std::optional<ExportPiece> PiecesFromTop::next() {
+std::optional<ExportPiece> PiecesFromTop::next(qsizetype end) {
+    const QStringView text = QStringView(text_).first(std::clamp<qsizetype>(end, 0, text_.size()));
     // A unit may speak nothing (spaces, a lone tag): cut on until one does or the text ends.
-    while (ready_.empty() && pos_ < text_.size()) {
-        const qsizetype len = PieceCursor::unitLength(text_, pos_);
-        const QString unit = text_.mid(pos_, len);
-        pos_ = std::min(pos_ + len, text_.size());
+    while (ready_.empty() && pos_ < text.size()) {
+        const qsizetype len = PieceCursor::unitLength(text, pos_);
+        const QString unit = text.sliced(pos_, std::min(len, text.size() - pos_)).toString();
+        pos_ = std::min(pos_ + len, text.size());
         cursor_.speakUnit(unit, [this](const SynthCommand& c) { ready_.push_back({c, pos_}); });
     }
     if (ready_.empty()) return std::nullopt;

@@ -6,6 +6,7 @@
 #include <QString>
 #include <deque>
 #include <functional>
+#include <limits>
 
 // What the pieces of a reading are made with: the voice (which markup tags change as they are
 // read), the pitch and speed, and what the markup and aside reader keeps from unit to unit.
@@ -26,7 +27,7 @@ public:
 
     // Where the unit that starts at `pos` ends: its length, the character after its cut
     // included (fewer at the end of the text).
-    static qsizetype unitLength(const QString& text, qsizetype pos);
+    static qsizetype unitLength(QStringView text, qsizetype pos);
 
     // Hands the commands of the unit's pieces to `piece` one by one, in order; `piece` returns
     // when the piece has been spoken (or stored). Pieces with nothing to speak are skipped.
@@ -49,8 +50,10 @@ public:
     PiecesFromTop(const PiecesFromTop&) = delete;
     PiecesFromTop& operator=(const PiecesFromTop&) = delete;
 
-    // The next piece, or nullopt after the last.
-    std::optional<ExportPiece> next();
+    // The next piece, or nullopt after the last. With `end`, the text is cut as if it ended
+    // there: no unit reaches past it, and nullopt comes once the pieces before it are given; the
+    // next call with a later end goes on from there.
+    std::optional<ExportPiece> next(qsizetype end = std::numeric_limits<qsizetype>::max());
     qsizetype length() const { return text_.size(); }
 
 private:

@@ -4,6 +4,7 @@
 #include "engine/Phrase.h"
 #include "platform/NumberText.h"
 #include "sources/ChunkReader.h"
+#include "sources/documents/DocumentText.h"
 
 ReadingSession::ReadingSession(QObject* parent) : QObject(parent) {
     const LanguageTable& table = languageTable();
@@ -21,10 +22,20 @@ void ReadingSession::chooseLanguage(int row) {
 }
 
 bool ReadingSession::takeVoiceFromFileName(const QString& path) {
-    const int row = voiceRowForCode(languageTable().langCodes, voiceCodeFromName(path));
+    const int row = voiceRowForCode(languageTable().langCodes, voiceCodeFromAnyName(path));
     if (row < 0) return false;
     chooseLanguage(row);
     return true;
+}
+
+bool ReadingSession::takeVoiceFromLanguage(const QString& language) {
+    for (const QString& code : documentVoiceCodes(language)) {
+        const int row = voiceRowForCode(languageTable().langCodes, code);
+        if (row < 0) continue;
+        chooseLanguage(row);
+        return true;
+    }
+    return false;
 }
 
 void ReadingSession::setPitch(int value) {

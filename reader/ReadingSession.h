@@ -36,6 +36,9 @@ public:
     // The voice a file's name asks for (a name like story_eo.txt), when it is a row of the table
     // other than the first; false, and nothing changed, when it asks for none.
     bool takeVoiceFromFileName(const QString& path);
+    // The voice a document's language asks for ("eo", "pt-PT", "de-AT" as "de"), on the same
+    // terms; false, and nothing changed, when it is none of the table's.
+    bool takeVoiceFromLanguage(const QString& language);
     // A bar's value, written as the bars write it: sign-padded (" 60").
     void setPitch(int value);
     void setSpeed(int value);

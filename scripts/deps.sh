@@ -35,7 +35,9 @@ VELKO_RUN_PACKAGES=(build-essential cmake pkg-config qt6-base-dev libgl-dev espe
                     libzip-dev libgumbo-dev libcmark-dev libpoppler-qt6-dev
                     # the interface's translations: lrelease and lupdate, and their CMake
                     # functions (Qt6LinguistTools)
-                    qt6-l10n-tools qt6-tools-dev)
+                    qt6-l10n-tools qt6-tools-dev
+                    # tags and chapter marks of the saved sound files
+                    libtag1-dev)
 # What the tests need on top.
 VELKO_TEST_PACKAGES=(googletest libgtest-dev xvfb xauth
                      # end-to-end: a window manager, input, clipboard, window properties and

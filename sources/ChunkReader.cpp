@@ -115,51 +115,108 @@ ChunkFile::Chunk ChunkFile::readChunk(qint64 limit) {
     return chunk;
 }
 
+namespace {
+// One step of decodeChunk: the character or mark whose bytes start at `i`. Writes its units at
+// `out` and returns how many bytes it took; `*units` says how many units it wrote.
+inline qsizetype decodeStep(QByteArrayView bytes, qsizetype i, bool utf8, QChar* out, int* units) {
+    const qsizetype n = bytes.size();
+    const auto at = [&](qsizetype k) { return uchar(bytes[k]); };
+    const uchar b = at(i);
+    // A letter's bytes and a byte-order mark's bytes never overlap, so taking each where it
+    // starts gives the same text as rewriting letters first and marks afterwards.
+    if ((b == 0xC4 || b == 0xC5) && i + 1 < n) {
+        if (const char base = xSystemBase(b, at(i + 1))) {
+            out[0] = QLatin1Char(base);
+            out[1] = u'x';
+            *units = 2;
+            return 2;
+        }
+    }
+    if (b == 0xEF && i + 2 < n && at(i + 1) == 0xBB && at(i + 2) == 0xBF) {
+        out[0] = out[1] = out[2] = u' ';
+        *units = 3;
+        return 3;
+    }
+    if (utf8 && b >= 0x80) {
+        // A valid sequence: its lead byte tells its length, each further byte 6 bits.
+        const int length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+        char32_t code = b & (0x7F >> length);
+        for (int k = 1; k < length; ++k)
+            code = (code << 6) | (at(i + k) & 0x3F);
+        if (QChar::requiresSurrogates(code)) {
+            out[0] = QChar(QChar::highSurrogate(code));
+            out[1] = QChar(QChar::lowSurrogate(code));
+            *units = 2;
+        } else {
+            out[0] = QChar(char16_t(code));
+            *units = 1;
+        }
+        return length;
+    }
+    out[0] = b == 0 ? QChar(u' ') : cp1252Char(b);
+    *units = 1;
+    return 1;
+}
+} // namespace
+
 QString decodeChunk(QByteArrayView bytes) {
     const qsizetype n = bytes.size();
     const bool utf8 = bytes.isValidUtf8();
     // Neither decoding makes more UTF-16 units than there are bytes.
     QString text(n, Qt::Uninitialized);
     QChar* out = text.data();
-    const auto at = [&](qsizetype i) { return uchar(bytes[i]); };
-    // One pass: a letter's bytes and a byte-order mark's bytes never overlap, so taking each
-    // where it starts gives the same text as rewriting letters first and marks afterwards.
-    for (qsizetype i = 0; i < n;) {
-        const uchar b = at(i);
-        if ((b == 0xC4 || b == 0xC5) && i + 1 < n) {
-            if (const char base = xSystemBase(b, at(i + 1))) {
-                *out++ = QLatin1Char(base);
-                *out++ = u'x';
-                i += 2;
-                continue;
-            }
-        }
-        if (b == 0xEF && i + 2 < n && at(i + 1) == 0xBB && at(i + 2) == 0xBF) {
-            for (int k = 0; k < 3; ++k)
-                *out++ = u' ';
-            i += 3;
-            continue;
-        }
-        if (utf8 && b >= 0x80) {
-            // A valid sequence: its lead byte tells its length, each further byte 6 bits.
-            const int length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
-            char32_t code = b & (0x7F >> length);
-            for (int k = 1; k < length; ++k)
-                code = (code << 6) | (at(i + k) & 0x3F);
-            if (QChar::requiresSurrogates(code)) {
-                *out++ = QChar(QChar::highSurrogate(code));
-                *out++ = QChar(QChar::lowSurrogate(code));
-            } else {
-                *out++ = QChar(char16_t(code));
-            }
-            i += length;
-            continue;
-        }
-        *out++ = b == 0 ? QChar(u' ') : cp1252Char(b);
-        ++i;
-    }
+    int units = 0;
+    for (qsizetype i = 0; i < n; out += units)
+        i += decodeStep(bytes, i, utf8, out, &units);
     text.truncate(out - text.constData());
     return text;
+}
+
+qint64 chunkOffsetOfCaret(QByteArrayView bytes, qsizetype caret) {
+    const bool utf8 = bytes.isValidUtf8();
+    QChar scratch[3];
+    int units = 0;
+    qsizetype i = 0;
+    for (qsizetype reached = 0; i < bytes.size(); reached += units) {
+        const qsizetype taken = decodeStep(bytes, i, utf8, scratch, &units);
+        if (reached + units > caret) break;
+        i += taken;
+    }
+    return i;
+}
+
+namespace {
+// The characters a line break at `i` takes in `text`, and in a box: a CR LF is two in both, a
+// lone CR or LF one in the text and two in the box; anything else one in both.
+std::pair<qsizetype, qsizetype> breakWidths(QStringView text, qsizetype i) {
+    const QChar c = text[i];
+    if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') return {2, 2};
+    if (c == u'\r' || c == u'\n') return {1, 2};
+    return {1, 1};
+}
+
+// Walks `text` from its start while `before(place in the text, place in the box)` holds: where
+// the walk ends, in the text and in the box.
+template <typename Before>
+std::pair<qsizetype, qsizetype> walkBreaks(QStringView text, Before before) {
+    qsizetype i = 0, box = 0;
+    while (i < text.size() && before(i, box)) {
+        const auto [inText, inBox] = breakWidths(text, i);
+        i += inText;
+        box += inBox;
+    }
+    return {i, box};
+}
+} // namespace
+
+qsizetype boxCaret(QStringView text, qsizetype caret) {
+    const auto [i, box] = walkBreaks(text, [caret](qsizetype at, qsizetype) { return at < caret; });
+    return box + std::max<qsizetype>(caret - i, 0);
+}
+
+qsizetype textCaret(QStringView text, qsizetype shown) {
+    const auto [i, box] = walkBreaks(text, [shown](qsizetype, qsizetype at) { return at < shown; });
+    return i + std::max<qsizetype>(shown - box, 0);
 }
 
 QString voiceCodeFromName(const QString& name) {

@@ -64,6 +64,16 @@ ChunkPlace chunkPlaceOf(QByteArrayView stream, qint64 offset);
 // UTF-8 when the whole chunk is valid UTF-8 (chunks never split a sequence), and otherwise each
 // byte alone as its Windows-1252 character.
 QString decodeChunk(QByteArrayView bytes);
+// The offset in a chunk's bytes where decodeChunk's text of them reaches `caret` units: the
+// inverse of ChunkPlace::caret. A caret inside what one character or mark becomes gives where
+// its bytes start; one beyond the text gives the chunk's end.
+qint64 chunkOffsetOfCaret(QByteArrayView bytes, qsizetype caret);
+
+// A text box reads every line break back as CR LF, a lone CR or LF too (a chunk may begin with the
+// LF of a CR LF that ended the chunk before it). Where the caret `caret` of `text` lies in the box
+// that shows it, and the inverse: the caret of `text` at the box's position `shown`.
+qsizetype boxCaret(QStringView text, qsizetype caret);
+qsizetype textCaret(QStringView text, qsizetype shown);
 
 // The voice code a file name asks for: what follows its last "_" (not counting one in first
 // place) with the last four characters (the extension) dropped. Empty when there is no such

@@ -9,6 +9,13 @@
     </message>
 </context>
 <context>
+    <name>DocumentText</name>
+    <message>
+        <source>documents (%1)</source>
+        <translation>documents (%1)</translation>
+    </message>
+</context>
+<context>
     <name>LanguageTable</name>
     <message>
         <source>(en) English</source>
@@ -476,6 +483,46 @@
     <message>
         <source>Voice: %1</source>
         <translation>Voice: %1</translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation>&amp;File</translation>
+    </message>
+    <message>
+        <source>&amp;Chapters…</source>
+        <translation>&amp;Chapters…</translation>
+    </message>
+    <message>
+        <source>From the &amp;beginning</source>
+        <translation>From the &amp;beginning</translation>
+    </message>
+    <message>
+        <source>The document is still being read.</source>
+        <translation>The document is still being read.</translation>
+    </message>
+    <message>
+        <source>Chapters come with a document: open one with File.</source>
+        <translation>Chapters come with a document: open one with File.</translation>
+    </message>
+    <message>
+        <source>This document has no chapters.</source>
+        <translation>This document has no chapters.</translation>
+    </message>
+    <message>
+        <source>Chapters</source>
+        <translation>Chapters</translation>
+    </message>
+    <message>
+        <source>From the beginning</source>
+        <translation>From the beginning</translation>
+    </message>
+    <message>
+        <source>Continued from part %1. Ctrl+B: from the beginning.</source>
+        <translation>Continued from part %1. Ctrl+B: from the beginning.</translation>
+    </message>
+    <message>
+        <source>Speak[File] reads text files: a document is read with Speak[Screen].</source>
+        <translation>Speak[File] reads text files: a document is read with Speak[Screen].</translation>
     </message>
 </context>
 </TS>

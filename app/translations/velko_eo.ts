@@ -9,6 +9,13 @@
     </message>
 </context>
 <context>
+    <name>DocumentText</name>
+    <message>
+        <source>documents (%1)</source>
+        <translation>dokumentoj (%1)</translation>
+    </message>
+</context>
+<context>
     <name>LanguageTable</name>
     <message>
         <source>(en) English</source>
@@ -476,6 +483,46 @@
     <message>
         <source>Voice: %1</source>
         <translation>Voĉo: %1</translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation>&amp;Dosiero</translation>
+    </message>
+    <message>
+        <source>&amp;Chapters…</source>
+        <translation>Ĉ&amp;apitroj…</translation>
+    </message>
+    <message>
+        <source>From the &amp;beginning</source>
+        <translation>De la &amp;komenco</translation>
+    </message>
+    <message>
+        <source>The document is still being read.</source>
+        <translation>La dokumento ankoraŭ estas legata.</translation>
+    </message>
+    <message>
+        <source>Chapters come with a document: open one with File.</source>
+        <translation>Ĉapitroj venas kun dokumento: malfermu unu per Dosiero.</translation>
+    </message>
+    <message>
+        <source>This document has no chapters.</source>
+        <translation>Ĉi tiu dokumento ne havas ĉapitrojn.</translation>
+    </message>
+    <message>
+        <source>Chapters</source>
+        <translation>Ĉapitroj</translation>
+    </message>
+    <message>
+        <source>From the beginning</source>
+        <translation>De la komenco</translation>
+    </message>
+    <message>
+        <source>Continued from part %1. Ctrl+B: from the beginning.</source>
+        <translation>Daŭrigita de parto %1. Ctrl+B: de la komenco.</translation>
+    </message>
+    <message>
+        <source>Speak[File] reads text files: a document is read with Speak[Screen].</source>
+        <translation>Legi[Tuton] legas tekstajn dosierojn: dokumenton legas Legi[Ekranon].</translation>
     </message>
 </context>
 </TS>

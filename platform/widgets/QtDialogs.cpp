@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -75,7 +76,8 @@ QString QtDialogs::input(const QString& prompt, const QString& title, const QStr
     return box.exec() == QDialog::Accepted ? box.textValue() : QString();
 }
 
-std::optional<QString> QtDialogs::openFile(const QString& filterName, const QString& pattern) {
+std::optional<QString> QtDialogs::openFile(const QString& filterName, const QString& pattern,
+                                           const QStringList& moreFilters) {
     QFileDialog dialog(parent_);
     // A name that does not exist is taken too: the caller reports what opening it says.
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -83,10 +85,28 @@ std::optional<QString> QtDialogs::openFile(const QString& filterName, const QStr
     dialog.setOption(QFileDialog::ReadOnly, true);
     // A filter name that already ends with its pattern in brackets is shown as it is.
     const QString bracketed = u'(' + pattern + u')';
-    dialog.setNameFilter(filterName.endsWith(bracketed) ? filterName
-                                                        : filterName + u' ' + bracketed);
+    dialog.setNameFilters(
+        QStringList{filterName.endsWith(bracketed) ? filterName : filterName + u' ' + bracketed} +
+        moreFilters);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return dialog.selectedFiles().constFirst();
+}
+
+std::optional<int> QtDialogs::choose(const QString& title, const QStringList& items, int current) {
+    if (items.isEmpty()) return std::nullopt;
+    QInputDialog dialog(parent_);
+    dialog.setWindowTitle(programName);
+    dialog.setLabelText(title);
+    dialog.setComboBoxItems(items);
+    dialog.setComboBoxEditable(false);
+    // A list the keys walk, rather than a closed combo box.
+    dialog.setOption(QInputDialog::UseListViewForComboBoxItems, true);
+    dialog.setTextValue(items.value(std::clamp(current, 0, int(items.size()) - 1)));
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    const int chosen = int(items.indexOf(dialog.textValue()));
+    // Two items alike: the one the list showed chosen is the first of them.
+    if (chosen < 0) return std::nullopt;
+    return chosen;
 }
 
 std::optional<QString> QtDialogs::saveFile(const QString& title, const QString& filterName,

@@ -9,7 +9,9 @@ public:
     void setParent(QWidget* parent) { parent_ = parent; }
     void message(const QString& text) override;
     QString input(const QString& prompt, const QString& title, const QString& answer) override;
-    std::optional<QString> openFile(const QString& filterName, const QString& pattern) override;
+    std::optional<QString> openFile(const QString& filterName, const QString& pattern,
+                                    const QStringList& moreFilters) override;
+    std::optional<int> choose(const QString& title, const QStringList& items, int current) override;
     std::optional<QString> saveFile(const QString& title, const QString& filterName,
                                     const QString& patterns) override;
     std::unique_ptr<ProgressBox> progress(const QString& label,

@@ -1,19 +1,41 @@
 #include "sources/documents/DocumentBuilder.h"
 
+#include "sources/documents/DocumentParts.h"
+
 #include <algorithm>
 
+namespace {
+// Whether a character goes into a line as it is: neither whitespace nor a control character nor
+// a byte-order mark. Printable ASCII and the characters from U+00A1 to U+167F (Latin, Greek,
+// Cyrillic... none of them a space or a control) are known without a look-up.
+inline bool keptAsIs(QChar c) {
+    const char16_t u = c.unicode();
+    if (u > 0x20 && u < 0x7F) return true;
+    if (u <= 0xA0) return false;
+    if (u < 0x1680) return true;
+    return !c.isSpace() && c.category() != QChar::Other_Control && u != 0xFEFF;
+}
+} // namespace
+
 void DocumentBuilder::append(QStringView text) {
-    for (const QChar c : text) {
-        if (c.isSpace()) {
-            spacePending_ = !line_.isEmpty();
+    const QChar* at = text.data();
+    const QChar* const end = at + text.size();
+    while (at < end) {
+        // A run of characters taken as they are, after the space that came before it.
+        const QChar* const run = at;
+        while (at < end && keptAsIs(*at))
+            ++at;
+        if (at > run) {
+            if (spacePending_) line_ += u' ';
+            spacePending_ = false;
+            line_.append(run, at - run);
             continue;
         }
-        // Control characters would break the line structure or say nothing; a byte-order mark
-        // would come out of the text reader as spaces.
-        if (c.category() == QChar::Other_Control || c == QChar(0xFEFF)) continue;
-        if (spacePending_) line_ += u' ';
-        spacePending_ = false;
-        line_ += c;
+        // Whitespace folds into one space, never at a line's start. What else is not taken as
+        // it is goes: control characters would break the line structure or say nothing, and a
+        // byte-order mark would come out of the text reader as spaces.
+        if (at->isSpace()) spacePending_ = !line_.isEmpty();
+        ++at;
     }
 }
 
@@ -23,7 +45,13 @@ void DocumentBuilder::endLine(int chapterLevel) {
     if (chapterLevel > 0) chapters_.append({line_, text_.size(), chapterLevel});
     text_ += line_.toUtf8();
     text_ += "\r\n";
-    line_.clear();
+    line_.resize(0); // keeps its room for the next line
+    if (watcher_) watcher_->grown(text_);
+}
+
+QString DocumentBuilder::whyStopped() const {
+    if (text_.size() > documentMaxBytes) return documentTooLong();
+    return QStringLiteral("was closed before it had been read");
 }
 
 void DocumentBuilder::addChapter(const QString& title, qint64 offset, int level) {

@@ -2,11 +2,14 @@
 #include "sources/documents/DocumentText.h"
 
 #include <QStringView>
+#include <algorithm>
 
 // Gathers a document's text as its reader walks it: the line being written, whitespace folded,
 // and the lines written so far, as UTF-8 each ended by CR LF.
 class DocumentBuilder {
 public:
+    // The watcher, if any, is told of each line added and asked whether to stop.
+    explicit DocumentBuilder(DocumentWatcher* watcher = nullptr) : watcher_(watcher) {}
     // Adds to the line being written. Runs of whitespace become one space, and none is kept at
     // either end of a line; control characters and byte-order marks are dropped.
     void append(QStringView text);
@@ -18,8 +21,17 @@ public:
     // The text of the line being written so far.
     const QString& line() const { return line_; }
     void addChapter(const QString& title, qint64 offset, int level);
-    // Whether the text has grown past documentMaxBytes: a reader stops and fails.
-    bool full() const { return text_.size() > documentMaxBytes; }
+    // Room for a text of about `bytes` (the size of the markup it comes from: a text is seldom
+    // longer), so that it does not move as it grows: each move takes memory for both copies. A
+    // hint: the text may outgrow it, and room it does not use is never touched.
+    void reserve(qint64 bytes) { text_.reserve(std::min(bytes, documentMaxBytes + 1)); }
+    // Whether the reader is to stop and fail: the text has grown past documentMaxBytes, or the
+    // watcher has cancelled the reading. whyStopped() says which, in words that follow the
+    // file's name.
+    bool stopped() const {
+        return text_.size() > documentMaxBytes || (watcher_ && watcher_->cancelled());
+    }
+    QString whyStopped() const;
     // Ends the last line and hands over the text and chapters: the chapters in order of their
     // offsets, those with no text after them dropped.
     DocumentText finish();
@@ -28,6 +40,7 @@ public:
     static QString folded(QStringView text);
 
 private:
+    DocumentWatcher* watcher_ = nullptr;
     QByteArray text_;
     QString line_;
     bool spacePending_ = false;

@@ -1,8 +1,10 @@
 #include "sources/documents/DocumentText.h"
 
+#include "sources/ChunkReader.h"
 #include "sources/documents/DocumentParts.h"
 #include "sources/documents/ZipArchive.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
@@ -80,6 +82,13 @@ qsizetype chapterAt(const QList<DocumentChapter>& chapters, qint64 offset) {
     return (after - chapters.cbegin()) - 1;
 }
 
+QStringList chapterList(const QList<DocumentChapter>& chapters) {
+    QStringList list;
+    for (const DocumentChapter& c : chapters)
+        list.append(QString(2 * std::max(c.level - 1, 0), u' ') + c.title);
+    return list;
+}
+
 QStringList documentVoiceCodes(const QString& language) {
     const QString tag = language.trimmed().toLower().replace(u'_', u'-');
     if (tag.isEmpty()) return {};
@@ -91,17 +100,28 @@ bool isDocumentPath(const QString& path) {
     return documentFormatOfName(path) != DocumentFormat::None;
 }
 
+QString voiceCodeFromAnyName(const QString& path) {
+    const DocumentFormat format = documentFormatOfName(path);
+    if (format == DocumentFormat::None) return voiceCodeFromName(path);
+    for (const Extension& e : extensions)
+        if (e.format == format && path.endsWith(QLatin1StringView(e.suffix), Qt::CaseInsensitive))
+            return voiceCodeFromName(path.chopped(qsizetype(qstrlen(e.suffix))) +
+                                     QStringLiteral(".txt"));
+    return QString();
+}
+
 QString documentFilterPatterns() {
     return QStringLiteral(
         "*.epub *.odt *.docx *.fb2 *.fb2.zip *.html *.htm *.xhtml *.md *.markdown *.pdf");
 }
 
 QString documentFilterName() {
-    return QStringLiteral("documents (%1)").arg(documentFilterPatterns());
+    return QCoreApplication::translate("DocumentText", "documents (%1)")
+        .arg(documentFilterPatterns());
 }
 
 std::optional<DocumentText> readDocumentBytes(const QByteArray& bytes, const QString& name,
-                                              QString* error) {
+                                              QString* error, DocumentWatcher* watcher) {
     const DocumentFormat byName = documentFormatOfName(name);
     DocumentFormat format = byName;
     if (bytes.first(std::min<qsizetype>(bytes.size(), 1024)).contains("%PDF-")) {
@@ -123,28 +143,29 @@ std::optional<DocumentText> readDocumentBytes(const QByteArray& bytes, const QSt
     }
     switch (format) {
     case DocumentFormat::Epub:
-        return readEpub(bytes, name, error);
+        return readEpub(bytes, name, error, watcher);
     case DocumentFormat::Odt:
-        return readOdt(bytes, name, error);
+        return readOdt(bytes, name, error, watcher);
     case DocumentFormat::Docx:
-        return readDocx(bytes, name, error);
+        return readDocx(bytes, name, error, watcher);
     case DocumentFormat::Fb2:
-        return readFb2(bytes, name, error);
+        return readFb2(bytes, name, error, watcher);
     case DocumentFormat::Fb2Zip:
-        return readFb2Zip(bytes, name, error);
+        return readFb2Zip(bytes, name, error, watcher);
     case DocumentFormat::Html:
-        return readHtml(bytes, name, error);
+        return readHtml(bytes, name, error, watcher);
     case DocumentFormat::Markdown:
-        return readMarkdown(bytes, name, error);
+        return readMarkdown(bytes, name, error, watcher);
     case DocumentFormat::Pdf:
-        return readPdf(bytes, name, error);
+        return readPdf(bytes, name, error, watcher);
     case DocumentFormat::None:
         break;
     }
     return documentFailed(error, name, QStringLiteral("is not a document format VELKO reads"));
 }
 
-std::optional<DocumentText> readDocument(const QString& path, QString* error) {
+std::optional<DocumentText> readDocument(const QString& path, QString* error,
+                                         DocumentWatcher* watcher) {
     const QFileInfo info(path);
     if (info.exists() && !info.isFile())
         return documentFailed(error, path, QStringLiteral("is not a regular file"));
@@ -157,9 +178,27 @@ std::optional<DocumentText> readDocument(const QString& path, QString* error) {
                               QStringLiteral("is larger than %1 MiB, the most VELKO reads as a "
                                              "document")
                                   .arg(documentMaxBytes >> 20));
-    const QByteArray bytes = file.read(documentMaxBytes + 1);
+    // As much as the file holds, and a byte more to see one that has grown past the limit:
+    // read(n) takes n bytes of memory whatever the file's size.
+    const QByteArray bytes = file.read(std::min(file.size(), documentMaxBytes) + 1);
     if (bytes.size() > documentMaxBytes || (bytes.isEmpty() && file.error() != QFile::NoError))
         return documentFailed(error, path,
                               QStringLiteral("cannot be read: %1").arg(file.errorString()));
-    return readDocumentBytes(bytes, path, error);
+    return readDocumentBytes(bytes, path, error, watcher);
 }
+
+// The readers without a watcher.
+#define VELKO_UNWATCHED(read)                                                                      \
+    std::optional<DocumentText> read(const QByteArray& bytes, const QString& name,                 \
+                                     QString* error) {                                             \
+        return read(bytes, name, error, nullptr);                                                  \
+    }
+VELKO_UNWATCHED(readEpub)
+VELKO_UNWATCHED(readOdt)
+VELKO_UNWATCHED(readDocx)
+VELKO_UNWATCHED(readFb2)
+VELKO_UNWATCHED(readFb2Zip)
+VELKO_UNWATCHED(readHtml)
+VELKO_UNWATCHED(readMarkdown)
+VELKO_UNWATCHED(readPdf)
+#undef VELKO_UNWATCHED

@@ -2,6 +2,7 @@
 // Documents read as text: EPUB, ODT, DOCX, FB2, HTML, Markdown and PDF become the same stream a
 // text file gives File, with their chapters and what they say about themselves.
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -38,10 +39,27 @@ struct DocumentText {
 // The chapter a byte offset of the text lies in: the last whose offset is not after it; -1
 // before the first chapter or when there is none.
 qsizetype chapterAt(const QList<DocumentChapter>& chapters, qint64 offset);
+// The chapters as a list to choose from: each title indented two spaces a level below the top.
+QStringList chapterList(const QList<DocumentChapter>& chapters);
 // The voice codes to try, in order, for a document's language: the whole tag in lower case, then
 // its language alone ("en-US" gives "en-us" and "en"; "pt_BR" is read as "pt-BR"). Empty for
 // no language.
 QStringList documentVoiceCodes(const QString& language);
+
+// Follows a document's text while its reader writes it, on the reader's thread.
+class DocumentWatcher {
+public:
+    virtual ~DocumentWatcher() = default;
+    // Lines have been added: `text` is the whole text so far. It only grows at its end, and the
+    // finished document's text begins with it.
+    virtual void grown(QByteArrayView text) = 0;
+    // The language the document names, told as soon as its reader knows it: before the text
+    // where the format gives it first (EPUB, FB2, HTML). The finished document's is the one that
+    // holds.
+    virtual void languageKnown(const QString& language) { Q_UNUSED(language); }
+    // Whether the reading is to stop: the reader then fails soon after.
+    virtual bool cancelled() const { return false; }
+};
 
 enum class DocumentFormat { None, Epub, Odt, Docx, Fb2, Fb2Zip, Html, Markdown, Pdf };
 
@@ -50,6 +68,9 @@ DocumentFormat documentFormatOfName(const QString& path);
 // Whether the file's name is one of a document format VELKO reads (the File dialog's second
 // filter, velko-export): .epub .odt .docx .fb2 .fb2.zip .html .htm .xhtml .md .markdown .pdf.
 bool isDocumentPath(const QString& path);
+// The voice code a name asks for, read as voiceCodeFromName reads a text file's: a document's
+// extension, however long, is dropped as ".txt" would be ("libro_eo.epub" gives "eo").
+QString voiceCodeFromAnyName(const QString& path);
 // The File dialog's filter for documents: its name with the patterns, and the patterns alone.
 QString documentFilterName();
 QString documentFilterPatterns();
@@ -57,11 +78,12 @@ QString documentFilterPatterns();
 // Reads the document at `path`. The format comes from the content where it tells (a PDF, a zip
 // archive) and from the extension otherwise; a zip archive takes the format its name says, or
 // else the one its entries show. On failure returns nothing and sets `error` to one sentence
-// that names `path` and says what is wrong.
-std::optional<DocumentText> readDocument(const QString& path, QString* error);
+// that names `path` and says what is wrong. A `watcher` is told of the text as it grows.
+std::optional<DocumentText> readDocument(const QString& path, QString* error,
+                                         DocumentWatcher* watcher = nullptr);
 // The same over the file's bytes; `name` is the file's name as the messages give it.
 std::optional<DocumentText> readDocumentBytes(const QByteArray& bytes, const QString& name,
-                                              QString* error);
+                                              QString* error, DocumentWatcher* watcher = nullptr);
 
 // One format each, over the file's bytes; `name` names the file in the error.
 std::optional<DocumentText> readEpub(const QByteArray& bytes, const QString& name, QString* error);

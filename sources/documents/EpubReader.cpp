@@ -195,7 +195,8 @@ bool isContent(const Item& item) {
 }
 } // namespace
 
-std::optional<DocumentText> readEpub(const QByteArray& bytes, const QString& name, QString* error) {
+std::optional<DocumentText> readEpub(const QByteArray& bytes, const QString& name, QString* error,
+                                     DocumentWatcher* watcher) {
     const auto fail = [&](const QString& what) { return documentFailed(error, name, what); };
     ZipArchive zip;
     QString why;
@@ -224,6 +225,7 @@ std::optional<DocumentText> readEpub(const QByteArray& bytes, const QString& nam
     if (!opf) return fail(why);
     Package package;
     if (!readPackage(*opf, opfPath, package, &why)) return malformed(opfPath);
+    if (watcher) watcher->languageKnown(package.language);
 
     // The chapters: the EPUB 3 navigation document, or else the EPUB 2 NCX.
     QList<TocEntry> toc;
@@ -264,7 +266,11 @@ std::optional<DocumentText> readEpub(const QByteArray& bytes, const QString& nam
     for (const TocEntry& e : std::as_const(toc))
         wanted.insert(e.target);
     QHash<QString, qint64> starts;
-    DocumentBuilder out;
+    DocumentBuilder out(watcher);
+    qint64 markup = 0;
+    for (const QString& path : std::as_const(content))
+        markup += zip.declaredSize(path);
+    out.reserve(markup);
     HtmlTextWriter writer(out, toc.isEmpty());
     QString current;
     writer.idSeen = [&](const QString& id) {
@@ -279,7 +285,7 @@ std::optional<DocumentText> readEpub(const QByteArray& bytes, const QString& nam
         out.endLine();
         if (!starts.contains(path)) starts.insert(path, out.lineStart());
         if (!readXhtml(*page, writer, &why)) return malformed(path);
-        if (out.full()) return fail(documentTooLong());
+        if (out.stopped()) return fail(out.whyStopped());
     }
     for (const TocEntry& e : std::as_const(toc)) {
         const QString file = e.target.section(u'#', 0, 0);

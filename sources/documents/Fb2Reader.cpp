@@ -52,10 +52,12 @@ void readDescription(QXmlStreamReader& xml, DocumentText& doc) {
 }
 } // namespace
 
-std::optional<DocumentText> readFb2(const QByteArray& bytes, const QString& name, QString* error) {
+std::optional<DocumentText> readFb2(const QByteArray& bytes, const QString& name, QString* error,
+                                    DocumentWatcher* watcher) {
     QXmlStreamReader xml(bytes);
     DocumentText meta;
-    DocumentBuilder out;
+    DocumentBuilder out(watcher);
+    out.reserve(bytes.size());
     int depth = 0;       // of the section we are in
     qint64 titleAt = -1; // the start of the section title being read, -1 outside one
     QString title;       // its lines so far
@@ -76,6 +78,7 @@ std::optional<DocumentText> readFb2(const QByteArray& bytes, const QString& name
             const auto a = xml.attributes();
             if (el == u"description") {
                 readDescription(xml, meta);
+                if (watcher) watcher->languageKnown(meta.language);
             } else if (el == u"binary" || el == u"image" ||
                        (el == u"body" &&
                         (a.value("name"_L1) == u"notes" || a.value("name"_L1) == u"comments")) ||
@@ -104,7 +107,7 @@ std::optional<DocumentText> readFb2(const QByteArray& bytes, const QString& name
         } else if (token == QXmlStreamReader::Characters && !root) {
             out.append(xml.text());
         }
-        if (out.full()) return documentFailed(error, name, documentTooLong());
+        if (out.stopped()) return documentFailed(error, name, out.whyStopped());
     }
     if (xml.hasError())
         return documentFailed(error, name,
@@ -117,8 +120,8 @@ std::optional<DocumentText> readFb2(const QByteArray& bytes, const QString& name
     return doc;
 }
 
-std::optional<DocumentText> readFb2Zip(const QByteArray& bytes, const QString& name,
-                                       QString* error) {
+std::optional<DocumentText> readFb2Zip(const QByteArray& bytes, const QString& name, QString* error,
+                                       DocumentWatcher* watcher) {
     ZipArchive zip;
     QString why;
     if (!zip.open(bytes, &why)) return documentFailed(error, name, why);
@@ -127,7 +130,7 @@ std::optional<DocumentText> readFb2Zip(const QByteArray& bytes, const QString& n
         const auto book = zip.read(entry, &why);
         if (!book) return documentFailed(error, name, why);
         QString inner;
-        auto doc = readFb2(*book, entry, &inner);
+        auto doc = readFb2(*book, entry, &inner, watcher);
         if (!doc)
             return documentFailed(error, name,
                                   QStringLiteral("holds a book that cannot be read: ") +

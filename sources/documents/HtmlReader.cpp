@@ -85,7 +85,7 @@ void walk(const GumboNode* node, HtmlTextWriter& writer, const DocumentBuilder& 
         }
     };
     enter(node);
-    while (!stack.empty() && !out.full()) {
+    while (!stack.empty() && !out.stopped()) {
         Open& top = stack.back();
         const GumboVector& c = top.node->v.element.children;
         if (top.next < c.length) {
@@ -118,7 +118,8 @@ QString htmlEntityText(QStringView name) {
     return text;
 }
 
-std::optional<DocumentText> readHtml(const QByteArray& bytes, const QString& name, QString* error) {
+std::optional<DocumentText> readHtml(const QByteArray& bytes, const QString& name, QString* error,
+                                     DocumentWatcher* watcher) {
     // gumbo reads UTF-8 only: the encoding the page declares (a byte-order mark, a meta
     // charset) is read by Qt, UTF-8 when it declares none.
     QByteArray utf8 = bytes;
@@ -130,15 +131,18 @@ std::optional<DocumentText> readHtml(const QByteArray& bytes, const QString& nam
     const Parsed doc = parse(utf8);
     if (!doc || !doc->root || doc->root->type != GUMBO_NODE_ELEMENT)
         return documentFailed(error, name, QStringLiteral("is not an HTML document"));
-    DocumentBuilder out;
+    const GumboElement& html = doc->root->v.element;
+    QString language = attribute(html, "lang");
+    if (language.isEmpty()) language = attribute(html, "xml:lang");
+    if (watcher) watcher->languageKnown(language);
+    DocumentBuilder out(watcher);
+    out.reserve(utf8.size());
     HtmlTextWriter writer(out, true);
     for (const GumboNode* body : childrenTagged(doc->root, GUMBO_TAG_BODY))
         walk(body, writer, out);
-    if (out.full()) return documentFailed(error, name, documentTooLong());
+    if (out.stopped()) return documentFailed(error, name, out.whyStopped());
     DocumentText text = out.finish();
-    const GumboElement& html = doc->root->v.element;
-    text.language = attribute(html, "lang");
-    if (text.language.isEmpty()) text.language = attribute(html, "xml:lang");
+    text.language = language;
     for (const GumboNode* head : childrenTagged(doc->root, GUMBO_TAG_HEAD)) {
         for (const GumboNode* title : childrenTagged(head, GUMBO_TAG_TITLE))
             if (text.title.isEmpty()) text.title = DocumentBuilder::folded(childText(title));

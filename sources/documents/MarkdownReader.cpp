@@ -21,13 +21,14 @@ QString literal(cmark_node* node) {
 } // namespace
 
 std::optional<DocumentText> readMarkdown(const QByteArray& bytes, const QString& name,
-                                         QString* error) {
+                                         QString* error, DocumentWatcher* watcher) {
     const QByteArray utf8 = asUtf8(bytes);
     const std::unique_ptr<cmark_node, NodeFree> root(
         cmark_parse_document(utf8.constData(), std::size_t(utf8.size()), CMARK_OPT_DEFAULT));
     if (!root) return documentFailed(error, name, QStringLiteral("cannot be read as Markdown"));
     const std::unique_ptr<cmark_iter, IterFree> iter(cmark_iter_new(root.get()));
-    DocumentBuilder out;
+    DocumentBuilder out(watcher);
+    out.reserve(utf8.size());
     QString title;
     for (cmark_event_type event; (event = cmark_iter_next(iter.get())) != CMARK_EVENT_DONE;) {
         cmark_node* node = cmark_iter_get_node(iter.get());
@@ -77,7 +78,7 @@ std::optional<DocumentText> readMarkdown(const QByteArray& bytes, const QString&
         default:
             break;
         }
-        if (out.full()) return documentFailed(error, name, documentTooLong());
+        if (out.stopped()) return documentFailed(error, name, out.whyStopped());
     }
     DocumentText doc = out.finish();
     doc.title = title;

@@ -118,7 +118,8 @@ bool odfLeftOut(const QXmlStreamReader& xml) {
 }
 } // namespace
 
-std::optional<DocumentText> readOdt(const QByteArray& bytes, const QString& name, QString* error) {
+std::optional<DocumentText> readOdt(const QByteArray& bytes, const QString& name, QString* error,
+                                    DocumentWatcher* watcher) {
     const auto fail = [&](const QString& what) { return documentFailed(error, name, what); };
     ZipArchive zip;
     QString why;
@@ -128,7 +129,8 @@ std::optional<DocumentText> readOdt(const QByteArray& bytes, const QString& name
     if (!content) return fail(why);
 
     QXmlStreamReader xml(*content);
-    DocumentBuilder out;
+    DocumentBuilder out(watcher);
+    out.reserve(content->size());
     QList<int> headings; // the level of each text:h we are in
     bool inText = false;
     while (!xml.atEnd()) {
@@ -162,7 +164,7 @@ std::optional<DocumentText> readOdt(const QByteArray& bytes, const QString& name
         } else if (token == QXmlStreamReader::Characters && inText) {
             out.append(xml.text());
         }
-        if (out.full()) return fail(documentTooLong());
+        if (out.stopped()) return fail(out.whyStopped());
     }
     if (xml.hasError()) return fail(malformed(contentPath, xml));
 
@@ -267,7 +269,8 @@ QString wordMainPart(const QByteArray& rels) {
 }
 } // namespace
 
-std::optional<DocumentText> readDocx(const QByteArray& bytes, const QString& name, QString* error) {
+std::optional<DocumentText> readDocx(const QByteArray& bytes, const QString& name, QString* error,
+                                     DocumentWatcher* watcher) {
     const auto fail = [&](const QString& what) { return documentFailed(error, name, what); };
     ZipArchive zip;
     QString why;
@@ -285,7 +288,8 @@ std::optional<DocumentText> readDocx(const QByteArray& bytes, const QString& nam
     if (!main) return fail(why);
 
     QXmlStreamReader xml(*main);
-    DocumentBuilder out;
+    DocumentBuilder out(watcher);
+    out.reserve(main->size());
     int level = 0;        // of the paragraph being read
     bool tocLine = false; // the paragraph is a line of a generated table of contents
     struct Field {
@@ -350,7 +354,7 @@ std::optional<DocumentText> readDocx(const QByteArray& bytes, const QString& nam
                 tocBlocks.removeLast();
             }
         }
-        if (out.full()) return fail(documentTooLong());
+        if (out.stopped()) return fail(out.whyStopped());
     }
     if (xml.hasError()) return fail(malformed(mainPath, xml));
 

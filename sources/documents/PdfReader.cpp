@@ -4,6 +4,7 @@
 #include "sources/documents/DocumentParts.h"
 
 #include <QRectF>
+#include <mutex>
 #include <poppler-qt6.h>
 #include <vector>
 
@@ -71,6 +72,17 @@ struct PageText {
 
 void quiet(const QString&, const QVariant&) {}
 
+// Marks the pages the outline's items lead to: only their paragraphs are kept, to find the
+// titles in.
+void markOutlinePages(const QVector<Poppler::OutlineItem>& items, std::vector<bool>& pages) {
+    for (const Poppler::OutlineItem& item : items) {
+        const auto destination = item.destination();
+        const int page = destination ? destination->pageNumber() - 1 : -1;
+        if (page >= 0 && page < int(pages.size())) pages[page] = true;
+        if (item.hasChildren()) markOutlinePages(item.children(), pages);
+    }
+}
+
 void addOutline(const QVector<Poppler::OutlineItem>& items, int level,
                 const std::vector<PageText>& pages, DocumentBuilder& out) {
     for (const Poppler::OutlineItem& item : items) {
@@ -93,16 +105,22 @@ void addOutline(const QVector<Poppler::OutlineItem>& items, int level,
 }
 } // namespace
 
-std::optional<DocumentText> readPdf(const QByteArray& bytes, const QString& name, QString* error) {
+std::optional<DocumentText> readPdf(const QByteArray& bytes, const QString& name, QString* error,
+                                    DocumentWatcher* watcher) {
     const auto fail = [&](const QString& what) { return documentFailed(error, name, what); };
     // poppler's complaints about a damaged file would go to the terminal; the message says it.
-    Poppler::setDebugErrorFunction(quiet, QVariant());
+    // Set once: documents may be read on several threads at a time.
+    static std::once_flag quieted;
+    std::call_once(quieted, [] { Poppler::setDebugErrorFunction(quiet, QVariant()); });
     const std::unique_ptr<Poppler::Document> pdf = Poppler::Document::loadFromData(bytes);
     if (!pdf) return fail(QStringLiteral("is damaged or is not a PDF document"));
     if (pdf->isLocked()) return fail(QStringLiteral("is encrypted: it opens only with a password"));
 
-    DocumentBuilder out;
+    DocumentBuilder out(watcher);
     std::vector<PageText> pages(std::max(0, pdf->numPages()));
+    const QVector<Poppler::OutlineItem> outline = pdf->outline();
+    std::vector<bool> titled(pages.size());
+    markOutlinePages(outline, titled);
     bool anyText = false;
     for (int i = 0; i < int(pages.size()); ++i) {
         PageText& page = pages[i];
@@ -120,8 +138,10 @@ std::optional<DocumentText> readPdf(const QByteArray& bytes, const QString& name
         QString paragraph;
         const auto flush = [&] {
             if (paragraph.isEmpty()) return;
-            page.lineStarts.push_back(out.lineStart());
-            page.lines.push_back(paragraph);
+            if (titled[i]) {
+                page.lineStarts.push_back(out.lineStart());
+                page.lines.push_back(paragraph);
+            }
             out.append(paragraph);
             out.endLine();
             paragraph.clear();
@@ -134,10 +154,10 @@ std::optional<DocumentText> readPdf(const QByteArray& bytes, const QString& name
                 joinLine(paragraph, lines[k].text);
         }
         flush();
-        if (out.full()) return fail(documentTooLong());
+        if (out.stopped()) return fail(out.whyStopped());
     }
     if (!anyText) return fail(QStringLiteral("has no text to read: it may be scanned images"));
-    addOutline(pdf->outline(), 1, pages, out);
+    addOutline(outline, 1, pages, out);
     DocumentText doc = out.finish();
     doc.title = DocumentBuilder::folded(pdf->info(QStringLiteral("Title")));
     doc.author = DocumentBuilder::folded(pdf->info(QStringLiteral("Author")));

@@ -57,6 +57,15 @@ QStringList ZipArchive::names() const {
     return list;
 }
 
+qint64 ZipArchive::declaredSize(const QString& name) const {
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (!archive_ || zip_stat(archive_.get(), name.toUtf8().constData(), 0, &st) != 0 ||
+        !(st.valid & ZIP_STAT_SIZE))
+        return 0;
+    return qint64(std::min<zip_uint64_t>(st.size, documentEntryMaxBytes));
+}
+
 std::optional<QByteArray> ZipArchive::read(const QString& name, QString* error) {
     if (!archive_) return std::nullopt;
     zip* archive = archive_.get();

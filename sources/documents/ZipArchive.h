@@ -23,6 +23,10 @@ public:
     bool contains(const QString& name) const;
     // The names of the entries, in the archive's order.
     QStringList names() const;
+    // The size the entry `name` says it unpacks to, at most documentEntryMaxBytes; 0 when it
+    // says none or there is no such entry. Only a hint: reading stops at the limits whatever it
+    // says.
+    qint64 declaredSize(const QString& name) const;
     // The unpacked bytes of the entry `name`. On failure `error` says what is wrong in words
     // that follow the file's name ("is damaged: ... is not a zip entry it holds").
     std::optional<QByteArray> read(const QString& name, QString* error);

@@ -305,3 +305,24 @@ TEST(ChunkFile, OpensForReadingOnlyAndReportsFailures) {
     EXPECT_TRUE(c.bytes.isEmpty());
     EXPECT_FALSE(c.endsAtLine);
 }
+
+// A box shows every line break as CR LF: a lone CR or LF of a chunk takes one place more there.
+TEST(BoxCaret, CountsLoneBreaksTwiceAndGoesBothWays) {
+    struct Case {
+        const char16_t* text;
+        qsizetype caret, box;
+    } const cases[] = {
+        {u"ab", 1, 1},
+        {u"\nTria", 1, 2},       // a chunk that begins with the LF of a CR LF
+        {u"a\r\nb", 3, 3},       // CR LF is CR LF in both
+        {u"a\rb\nc\r\nd", 7, 9}, // a lone CR and a lone LF before the caret
+        {u"a\r\r", 3, 5},        // two CRs, two breaks
+        {u"ab", 4, 4},           // beyond the text, as far beyond in the box
+        {u"", 0, 0},
+    };
+    for (const Case& c : cases) {
+        const QString text = QString::fromUtf16(c.text);
+        EXPECT_EQ(boxCaret(text, c.caret), c.box) << text.toStdString();
+        EXPECT_EQ(textCaret(text, c.box), c.caret) << text.toStdString();
+    }
+}

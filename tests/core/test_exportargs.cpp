@@ -49,6 +49,32 @@ TEST(ExportArgs, ReadsTheFilesAndTheOptionsInAnyOrder) {
     }
 }
 
+TEST(ExportArgs, SplitTakesAFolderAndTheFormatFromFormat) {
+    struct Case {
+        QStringList args;
+        const char* output;
+        bool split;
+        SoundFormat format;
+    } cases[] = {
+        {{"in.epub", "out.mp3"}, "out.mp3", false, SoundFormat::Mp3},
+        {{"in.txt", "out.OGG", "--format", "ogg"}, "out.OGG", false, SoundFormat::OggVorbis},
+        {{"book.epub", "folder", "--split", "chapters"}, "folder", true, SoundFormat::Mp3},
+        {{"book.epub", "folder.wav", "--split=chapters", "--format=FLAC"},
+         "folder.wav",
+         true,
+         SoundFormat::Flac},
+        {{"--format", "opus", "--split", "chapters", "b.md", "d/"}, "d/", true, SoundFormat::Opus},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(u' ').toStdString());
+        const ExportCommandLine line = parse(c.args);
+        ASSERT_EQ(line.action, Action::Export) << line.error.toStdString();
+        EXPECT_EQ(line.request.output, QString::fromUtf8(c.output));
+        EXPECT_EQ(line.request.split, c.split);
+        EXPECT_EQ(line.request.format, c.format);
+    }
+}
+
 TEST(ExportArgs, HelpAndVersionWinOverEverythingElse) {
     struct Case {
         QStringList args;
@@ -67,6 +93,8 @@ TEST(ExportArgs, HelpAndVersionWinOverEverythingElse) {
     EXPECT_TRUE(usage.startsWith(QStringLiteral(
         "Usage: velko-export INPUT OUTPUT [--voice CODE] [--pitch N] [--speed N] [--jobs N]\n")));
     EXPECT_TRUE(usage.contains(QStringLiteral("one of: en, en-us, eo, af,")))
+        << usage.toStdString();
+    EXPECT_TRUE(usage.contains(QStringLiteral("the files' format: wav, flac, ogg, opus, mp3")))
         << usage.toStdString();
 }
 
@@ -106,6 +134,15 @@ TEST(ExportArgs, MistakesAreToldInOneLine) {
          ".mp3"},
         {{"in.txt", "out"},
          "Unknown sound format for out: the name must end in .wav, .flac, .ogg, .opus or .mp3"},
+        {{"in.txt", "out", "--format", "mp3"},
+         "Unknown sound format for out: the name must end in .wav, .flac, .ogg, .opus or .mp3"},
+        {{"in.txt", "out.mp3", "--format", "ogg"},
+         "--format ogg does not match out.mp3: without --split, OUTPUT's extension chooses the "
+         "format"},
+        {{"in.txt", "out", "--split"}, "--split needs a value"},
+        {{"in.txt", "out", "--split", "pages"}, "--split takes \"chapters\", not \"pages\""},
+        {{"in.txt", "out", "--split", "chapters", "--format", ".mp3"},
+         "unknown format \".mp3\" (known: wav, flac, ogg, opus, mp3)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(u' ').toStdString());
@@ -115,11 +152,12 @@ TEST(ExportArgs, MistakesAreToldInOneLine) {
     }
 }
 
-TEST(ExportArgs, TheVoiceComesFromTheOptionElseFromTheInputsName) {
+TEST(ExportArgs, TheVoiceComesFromTheOptionElseTheInputsNameElseTheDocumentsLanguage) {
     struct Case {
         const char* input;
         const char* voice;
         const char* chosen;
+        const char* language = "";
     } cases[] = {
         {"story_eo.txt", "", "eo"},
         {"/home/me/tales/rakonto_pt-pt.txt", "", "pt-pt"},
@@ -129,6 +167,14 @@ TEST(ExportArgs, TheVoiceComesFromTheOptionElseFromTheInputsName) {
         {"story_xx.txt", "", "en"},
         {"story_en.txt", "", "en"},
         {"dir_eo/story.txt", "", "en"},
+        // A document's language, when the option and the name say nothing.
+        {"libro.epub", "", "eo", "eo"},
+        {"livro.epub", "", "pt-pt", "pt-PT"},
+        {"buch.epub", "", "de", "de_AT"},
+        {"book.epub", "", "en", "en-GB"},
+        {"book.epub", "", "en", "xx"},
+        {"story_de.odt", "", "de", "eo"},
+        {"libro.epub", "fr", "fr", "eo"},
     };
     for (const Case& c : cases) {
         ExportRequest r;
@@ -137,7 +183,7 @@ TEST(ExportArgs, TheVoiceComesFromTheOptionElseFromTheInputsName) {
         r.pitch = 40;
         r.speed = 200;
         ReadingSession session;
-        applyExportRequest(r, session);
+        applyExportRequest(r, session, QString::fromUtf8(c.language));
         EXPECT_EQ(session.voiceCode(), QString::fromUtf8(c.chosen)) << c.input;
         EXPECT_EQ(session.settings().pitchValue, QStringLiteral("40"));
         EXPECT_EQ(session.settings().speedValue, QStringLiteral("200"));

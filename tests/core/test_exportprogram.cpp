@@ -13,20 +13,10 @@
 #include <unistd.h>
 
 namespace {
-struct Outcome {
-    int code = -1;
-    QString out, err;
-};
+using Outcome = ProgramRun;
 
 Outcome runExport(const QStringList& args, const char* program = VELKO_EXPORT_PATH) {
-    QProcess p;
-    p.start(QString::fromUtf8(program), args);
-    Outcome o;
-    if (!p.waitForFinished(120000)) return o;
-    o.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    o.out = QString::fromLocal8Bit(p.readAllStandardOutput());
-    o.err = QString::fromLocal8Bit(p.readAllStandardError());
-    return o;
+    return runProgram(QString::fromUtf8(program), args);
 }
 
 class ExportProgram : public ::testing::Test {
@@ -170,4 +160,32 @@ TEST_F(ExportProgram, AnInterruptedExportEndsItsSynthesizersAndLeavesNoFile) {
     EXPECT_TRUE(serveEventsUntil(
         [&] { return std::all_of(speaking.begin(), speaking.end(), processEnded); }));
     EXPECT_EQ(files(), (QStringList{"empty.txt", "long.txt", "story.txt", "story_eo.txt"}));
+}
+
+TEST_F(ExportProgram, ABookSplitIntoChaptersLastsAsLongAsTheBookInOneFile) {
+    write(QStringLiteral("libro.md"),
+          "# Unua \xC4\x89"
+          "apitro\n\nLa suno brilas. \xC4\x88u vi vidas la \xC4\x9D"
+          "ardenon?\n\n"
+          "# Dua \xC4\x89"
+          "apitro\n\nJes, mi vidas \xC4\x9Din. \xC4\x9Ci estas tre bela.\n");
+    const Outcome whole = runExport({at("libro.md"), at("libro.mp3"), "--voice", "eo"});
+    ASSERT_EQ(whole.code, 0) << whole.err.toStdString();
+    const Outcome split =
+        runExport({at("libro.md"), at("libro"), "--voice", "eo", "--split", "chapters"});
+    ASSERT_EQ(split.code, 0) << split.err.toStdString();
+    const QStringList parts = QDir(at("libro")).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    ASSERT_EQ(parts, (QStringList{QString::fromUtf8("01 Unua ĉapitro.mp3"),
+                                  QString::fromUtf8("02 Dua ĉapitro.mp3")}));
+    const auto seconds = [](const QString& path) {
+        const SoundRead read = readSound(path);
+        return read.ok ? double(read.frames) / read.rate : 0.0;
+    };
+    const double one = seconds(at("libro.mp3"));
+    const double first = seconds(QDir(at("libro")).filePath(parts[0]));
+    const double second = seconds(QDir(at("libro")).filePath(parts[1]));
+    EXPECT_GT(first, 1.5);
+    EXPECT_GT(second, 1.5);
+    // The same pieces in both: what differs is the encoder's frame at each file's end.
+    EXPECT_NEAR(first + second, one, 0.1);
 }

@@ -68,6 +68,12 @@ TEST(ReadingSession, TheVoiceOfAFileNameIsARowOfTheTableButTheFirst) {
         {"/home/me/rakonto_eo.txt", true, "eo", "(eo) Esperanto"},
         {"story_pt-pt.txt", true, "pt-pt", "(pt-pt) Portuguese - European"},
         {"story_eo.doc", true, "eo", "(eo) Esperanto"},
+        // A document's extension goes whole, however long.
+        {"/libroj/libro_eo.epub", true, "eo", "(eo) Esperanto"},
+        {"libro_eo.fb2.zip", true, "eo", "(eo) Esperanto"},
+        {"notoj_pt-pt.Markdown", true, "pt-pt", "(pt-pt) Portuguese - European"},
+        {"libro_eo.md", true, "eo", "(eo) Esperanto"},
+        {"libro_xx.epub", false, "de", "(de) German"},
         {"story_en.txt", false, "de", "(de) German"},
         {"story_EO.txt", false, "de", "(de) German"},
         {"notes.txt", false, "de", "(de) German"},

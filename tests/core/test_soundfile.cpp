@@ -45,6 +45,14 @@ TEST(SoundFormat, TheExtensionChoosesTheFormat) {
     for (const Case& c : cases)
         EXPECT_EQ(soundFormatFor(QString::fromUtf8(c.path)), c.format) << c.path;
     EXPECT_EQ(soundFilePatterns(), QStringLiteral("*.wav *.flac *.ogg *.opus *.mp3"));
+    // By name, as --format gives it, and back.
+    EXPECT_EQ(soundFormatNamed(QStringLiteral("OGG")), SoundFormat::OggVorbis);
+    EXPECT_EQ(soundFormatNamed(QStringLiteral(".mp3")), std::nullopt);
+    EXPECT_EQ(soundFormatNamed(QStringLiteral("aiff")), std::nullopt);
+    for (SoundFormat f : {SoundFormat::Wav, SoundFormat::Flac, SoundFormat::OggVorbis,
+                          SoundFormat::Opus, SoundFormat::Mp3})
+        EXPECT_EQ(soundFormatNamed(soundFormatExtension(f)), f);
+    EXPECT_EQ(soundFormatNames(), QStringLiteral("wav, flac, ogg, opus, mp3"));
 }
 
 TEST(SoundFileWriter, EveryFormatOpensWithLibsndfileAndHasTheLengthWritten) {

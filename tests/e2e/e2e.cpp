@@ -36,6 +36,8 @@ void E2E::SetUp() {
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), tmp.filePath(QStringLiteral("config")));
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     env.remove(QStringLiteral("LANGUAGE"));
+    // The places of the files read are kept in the test's own folder, never the user's.
+    env.insert(QStringLiteral("XDG_STATE_HOME"), tmp.filePath(QStringLiteral("state")));
     env.insert(QStringLiteral("FAKE_ESPEAK_LOG"), logPath());
     env.insert(QStringLiteral("FAKE_ESPEAK_MS"), QStringLiteral("0"));
     env.remove(QStringLiteral("FAKE_ESPEAK_MODE"));

@@ -45,12 +45,14 @@ field(Section section)
 check("section STREQUAL \"sound\"" "Section: ${section}")
 
 # The synthesizer and the fonts are named; the libraries are found from the binary, so Qt's
-# widget, GUI and core libraries, the C++ library and the C library must all be there.
+# widget, GUI and core libraries, the C++ library, the C library and the sound files' libraries
+# (libsndfile, libsamplerate, TagLib) must all be there.
 field(Depends depends)
 string(REGEX REPLACE " *\\([^)]*\\)" "" names "${depends}")
 string(REPLACE ", " ";" names "${names}")
 foreach(needed espeak-ng fonts-ipafont-gothic fonts-urw-base35 libqt6widgets6 libqt6gui6
-               libqt6core6 libstdc++6 libc6 libsndfile1 libsamplerate0 libespeak-ng1)
+               libqt6core6 libstdc++6 libc6 libsndfile1 libsamplerate0 libespeak-ng1
+               libtag1v5-vanilla)
     check("\"${needed}\" IN_LIST names" "Depends lacks ${needed}: ${depends}")
 endforeach()
 

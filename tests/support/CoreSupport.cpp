@@ -10,6 +10,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -37,10 +38,19 @@ std::optional<QString> nextAnswer(std::deque<std::optional<QString>>& answers) {
 }
 } // namespace
 
-std::optional<QString> ScriptedDialogs::openFile(const QString& filterName,
-                                                 const QString& pattern) {
-    openFileFilters.append(filterName + u'|' + pattern);
+std::optional<QString> ScriptedDialogs::openFile(const QString& filterName, const QString& pattern,
+                                                 const QStringList& moreFilters) {
+    openFileFilters.append(QStringList{filterName + u'|' + pattern} + moreFilters);
     return nextAnswer(openFileAnswers);
+}
+
+std::optional<int> ScriptedDialogs::choose(const QString& title, const QStringList& items,
+                                           int current) {
+    choices.append({title, items, current});
+    if (chooseAnswers.empty()) return std::nullopt;
+    const std::optional<int> answer = chooseAnswers.front();
+    chooseAnswers.pop_front();
+    return answer;
 }
 
 std::optional<QString> ScriptedDialogs::saveFile(const QString& title, const QString& filterName,
@@ -185,6 +195,17 @@ bool serveEventsUntil(const std::function<bool()>& done, int timeoutMs) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
     }
     return true;
+}
+
+ProgramRun runProgram(const QString& program, const QStringList& args, int timeoutMs) {
+    QProcess p;
+    p.start(program, args);
+    ProgramRun run;
+    if (!p.waitForFinished(timeoutMs)) return run;
+    run.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    run.out = QString::fromLocal8Bit(p.readAllStandardOutput());
+    run.err = QString::fromLocal8Bit(p.readAllStandardError());
+    return run;
 }
 
 SoundRead readSound(const QString& path) {

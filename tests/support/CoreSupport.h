@@ -45,7 +45,9 @@ class ScriptedDialogs : public Dialogs {
 public:
     void message(const QString& text) override { messages.append(text); }
     QString input(const QString& prompt, const QString& title, const QString& answer) override;
-    std::optional<QString> openFile(const QString& filterName, const QString& pattern) override;
+    std::optional<QString> openFile(const QString& filterName, const QString& pattern,
+                                    const QStringList& moreFilters) override;
+    std::optional<int> choose(const QString& title, const QStringList& items, int current) override;
     std::optional<QString> saveFile(const QString& title, const QString& filterName,
                                     const QString& patterns) override;
     std::unique_ptr<ProgressBox> progress(const QString& label,
@@ -63,6 +65,15 @@ public:
     // Open-file dialog: the next answer (nullopt = cancelled); cancelled when none is queued.
     QStringList openFileFilters;
     std::deque<std::optional<QString>> openFileAnswers;
+    // A list to choose from: each call records its title, items and the current item; the next
+    // answer is taken (nullopt = cancelled), cancelled when none is queued.
+    struct Choice {
+        QString title;
+        QStringList items;
+        int current = -1;
+    };
+    QList<Choice> choices;
+    std::deque<std::optional<int>> chooseAnswers;
     // Save-file dialog: each call records "title|filter|patterns" and takes the next answer
     // (nullopt = cancelled); cancelled when none is queued.
     QStringList saveFileCalls;
@@ -100,8 +111,24 @@ QList<qint64> pidsSpeaking(const QString& text);
 bool terminationPending(qint64 pid);
 } // namespace fake
 
+// `size` bytes of "a" with a CR at each of `crs`: where chunks end.
+inline QByteArray crFilled(qsizetype size, std::initializer_list<qsizetype> crs) {
+    QByteArray b(size, 'a');
+    for (qsizetype p : crs)
+        b[p] = '\r';
+    return b;
+}
+
 // Serves events until `done` holds; false if it never does within the time-out.
 bool serveEventsUntil(const std::function<bool()>& done, int timeoutMs = 30000);
+
+// A program run to its end: its exit code (-1 when it crashed or did not end within the time-out)
+// and what it wrote on its standard output and error.
+struct ProgramRun {
+    int code = -1;
+    QString out, err;
+};
+ProgramRun runProgram(const QString& program, const QStringList& args, int timeoutMs = 120000);
 
 // A sound file as libsndfile reads it: its format, and every sample as 16-bit.
 struct SoundRead {

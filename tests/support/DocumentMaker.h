@@ -49,6 +49,59 @@ inline QByteArray makeZip(const QList<ZipEntry>& entries) {
     return out;
 }
 
+struct EpubChapter {
+    QString title; // in the navigation document
+    QString body;  // the XHTML inside the chapter's <body>
+};
+
+// An EPUB 3 book of `chapters` in this order, each a content document OEBPS/c<n>.xhtml listed by
+// the navigation document, in `language`.
+inline QByteArray makeEpub(const QList<EpubChapter>& chapters, const QString& title,
+                           const QString& language) {
+    QString nav, manifest, spine;
+    QList<ZipEntry> entries = {
+        {QStringLiteral("mimetype"), "application/epub+zip", true},
+        {QStringLiteral("META-INF/container.xml"),
+         "<?xml version=\"1.0\"?><container version=\"1.0\" xmlns=\"urn:oasis:names:tc:"
+         "opendocument:xmlns:container\"><rootfiles><rootfile full-path=\"OEBPS/content.opf\" "
+         "media-type=\"application/oebps-package+xml\"/></rootfiles></container>"}};
+    for (qsizetype i = 0; i < chapters.size(); ++i) {
+        const QString n = QString::number(i + 1);
+        const QString file = QStringLiteral("c%1.xhtml").arg(n);
+        entries.append({QStringLiteral("OEBPS/") + file,
+                        (QStringLiteral("<?xml version=\"1.0\"?><html "
+                                        "xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>%1"
+                                        "</title></head><body>")
+                             .arg(n) +
+                         chapters[i].body + QStringLiteral("</body></html>"))
+                            .toUtf8()});
+        manifest += QStringLiteral("<item id=\"c%1\" href=\"%2\" "
+                                   "media-type=\"application/xhtml+xml\"/>")
+                        .arg(n, file);
+        spine += QStringLiteral("<itemref idref=\"c%1\"/>").arg(n);
+        nav += QStringLiteral("<li><a href=\"%1\">%2</a></li>").arg(file, chapters[i].title);
+    }
+    entries.append({QStringLiteral("OEBPS/nav.xhtml"),
+                    (QStringLiteral("<?xml version=\"1.0\"?><html "
+                                    "xmlns=\"http://www.w3.org/1999/xhtml\" "
+                                    "xmlns:epub=\"http://www.idpf.org/2007/ops\"><body><nav "
+                                    "epub:type=\"toc\"><ol>") +
+                     nav + QStringLiteral("</ol></nav></body></html>"))
+                        .toUtf8()});
+    entries.append(
+        {QStringLiteral("OEBPS/content.opf"),
+         (QStringLiteral("<?xml version=\"1.0\"?><package xmlns=\"http://www.idpf.org/2007/opf\" "
+                         "version=\"3.0\"><metadata xmlns:dc=\"http://purl.org/dc/elements/1.1/\">"
+                         "<dc:title>%1</dc:title><dc:language>%2</dc:language></metadata>"
+                         "<manifest><item id=\"nav\" href=\"nav.xhtml\" "
+                         "media-type=\"application/xhtml+xml\" properties=\"nav\"/>")
+              .arg(title, language) +
+          manifest + QStringLiteral("</manifest><spine>") + spine +
+          QStringLiteral("</spine></package>"))
+             .toUtf8()});
+    return makeZip(entries);
+}
+
 // Rewrites the uncompressed size every header of a zip archive declares for its entries.
 inline void setDeclaredSizes(QByteArray& zip, quint32 size) {
     const auto put = [&](qsizetype at) {

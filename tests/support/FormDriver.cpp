@@ -146,6 +146,29 @@ void FormDriver::chooseExit() {
     form_.exitMenuEntry_->trigger();
 }
 
+void FormDriver::chooseChapters() {
+    form_.chaptersItem_->trigger();
+}
+
+void FormDriver::chooseFromStart() {
+    form_.fromStartItem_->trigger();
+}
+
+QStringList FormDriver::fileMenuCaptions() const {
+    QStringList captions;
+    for (const QAction* a : form_.fileMenu_->actions())
+        captions.append(a->text() + u'\t' + a->shortcut().toString());
+    return captions;
+}
+
+bool FormDriver::documentLoading() const {
+    return form_.loader_->loading();
+}
+
+QString FormDriver::status() const {
+    return form_.statusLine_->text();
+}
+
 void FormDriver::chooseSaveSpeech() {
     form_.saveSpeechItem_->trigger();
 }
@@ -283,10 +306,6 @@ void FormDriver::chooseScreenReaderInUse(bool on) {
 
 void FormDriver::chooseKeyEcho(bool on) {
     chooseCheckable(form_.keyEchoItem_, on);
-}
-
-QString FormDriver::status() const {
-    return form_.statusLine_->text();
 }
 
 QStringList FormDriver::markedTexts() const {

@@ -53,6 +53,15 @@ public:
     void chooseLanguage(int index);
     void chooseSearch(int index);
     void chooseExit();
+    // "&File" > "Chapters…" and "From the beginning", as a click on the item would choose it.
+    void chooseChapters();
+    void chooseFromStart();
+    // The items of "&File", each with its shortcut after a tab.
+    QStringList fileMenuCaptions() const;
+    // Whether a document opened with File is still being read.
+    bool documentLoading() const;
+    // What the status line says last.
+    QString status() const;
     // "&Audio" > "Save speech as…", as a click on the item would choose it.
     void chooseSaveSpeech();
     // Ctrl+S pressed in the main box, as a user's key.
@@ -95,8 +104,6 @@ public:
     // "&Audio" > "Screen &reader in use" and "Speak &typed keys", chosen to be `on`.
     void chooseScreenReaderInUse(bool on);
     void chooseKeyEcho(bool on);
-    // What the status line shows.
-    QString status() const;
     // The stretches of the main box shown marked beside its selection, as their text.
     QStringList markedTexts() const;
 

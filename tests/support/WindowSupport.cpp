@@ -1,6 +1,7 @@
 #include "WindowSupport.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QTest>
 
 void FormTest::SetUp() {
@@ -31,6 +32,14 @@ QString FormTest::lockPath() const {
 QString FormTest::settingsPath() const {
     // A folder of its own, away from the files the tests list.
     return tmp.filePath(QStringLiteral("settings/velko.conf"));
+}
+
+QString FormTest::fixture(const QString& name, const QByteArray& bytes) {
+    const QString path = tmp.filePath(name);
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    return path;
 }
 
 void FormTest::TearDown() {

@@ -19,6 +19,8 @@ protected:
     QString lockPath() const;
     // The file the window keeps the user's choices in: new for each test, kept over a restart.
     QString settingsPath() const;
+    // A file of the test's own holding `bytes`: its path.
+    QString fixture(const QString& name, const QByteArray& bytes);
 
     QTemporaryDir tmp;
     ScriptedDialogs dialogs;

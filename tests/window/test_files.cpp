@@ -64,7 +64,9 @@ TEST_F(FilesTest, FileLoadsTheFirstChunk) {
     ui->session().setState(ReadingState::Idle);
     choose(path);
 
-    EXPECT_EQ(dialogs.openFileFilters, QStringList{u"teksto(*.txt)|*.txt"_s});
+    // Text files first; documents as a second choice.
+    EXPECT_EQ(dialogs.openFileFilters,
+              (QStringList{u"teksto(*.txt)|*.txt"_s, documentFilterName()}));
     EXPECT_EQ(ui->session().stopFlag(), StopFlag::Stop);
     EXPECT_EQ(ui->fileName(), path);
     EXPECT_EQ(t(Box::FileName), path);

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QLocale>
 #include <QMessageBox>
 #include <QProgressDialog>
@@ -47,16 +48,20 @@ TEST(QtDialogs, AMessageShowsItsTextAsPlainText) {
 
 TEST(QtDialogs, TheFileDialogShowsItsFilterOnceAndTakesANameThatDoesNotExist) {
     QtDialogs dialogs;
-    whileShown([&] { dialogs.openFile(QStringLiteral("teksto(*.txt)"), QStringLiteral("*.txt")); },
-               [&](QWidget* box) {
-                   auto* files = qobject_cast<QFileDialog*>(box);
-                   ASSERT_NE(files, nullptr);
-                   EXPECT_EQ(files->nameFilters(), QStringList{QStringLiteral("teksto(*.txt)")});
-                   EXPECT_EQ(files->fileMode(), QFileDialog::AnyFile);
-                   EXPECT_EQ(files->acceptMode(), QFileDialog::AcceptOpen);
-               });
+    const QString more = QStringLiteral("documents (*.epub *.pdf)");
+    whileShown(
+        [&] { dialogs.openFile(QStringLiteral("teksto(*.txt)"), QStringLiteral("*.txt"), {more}); },
+        [&](QWidget* box) {
+            auto* files = qobject_cast<QFileDialog*>(box);
+            ASSERT_NE(files, nullptr);
+            // The first filter chosen, the others after it.
+            EXPECT_EQ(files->nameFilters(), (QStringList{QStringLiteral("teksto(*.txt)"), more}));
+            EXPECT_EQ(files->selectedNameFilter(), QStringLiteral("teksto(*.txt)"));
+            EXPECT_EQ(files->fileMode(), QFileDialog::AnyFile);
+            EXPECT_EQ(files->acceptMode(), QFileDialog::AcceptOpen);
+        });
     // A filter name without its pattern gets it in brackets.
-    whileShown([&] { dialogs.openFile(QStringLiteral("teksto"), QStringLiteral("*.txt")); },
+    whileShown([&] { dialogs.openFile(QStringLiteral("teksto"), QStringLiteral("*.txt"), {}); },
                [&](QWidget* box) {
                    auto* files = qobject_cast<QFileDialog*>(box);
                    ASSERT_NE(files, nullptr);
@@ -97,4 +102,28 @@ TEST(QtDialogs, TheButtonsOfTheBoxesAreInTheUsersLanguage) {
         EXPECT_EQ(captions(box), c.progress) << c.locale;
     }
     installTranslator(QLocale::c());
+}
+
+TEST(QtDialogs, AListToChooseFromStartsAtTheCurrentItemAndGivesTheIndexChosen) {
+    QtDialogs dialogs;
+    const QStringList items{QStringLiteral("Unua"), QStringLiteral("Dua"), QStringLiteral("Tria")};
+    std::optional<int> chosen = 0;
+    whileShown([&] { chosen = dialogs.choose(QStringLiteral("Chapters"), items, 1); },
+               [&](QWidget* box) {
+                   auto* list = qobject_cast<QInputDialog*>(box);
+                   ASSERT_NE(list, nullptr);
+                   EXPECT_EQ(list->comboBoxItems(), items);
+                   EXPECT_FALSE(list->isComboBoxEditable());
+                   EXPECT_EQ(list->labelText(), QStringLiteral("Chapters"));
+                   EXPECT_EQ(list->textValue(), QStringLiteral("Dua"));
+               });
+    EXPECT_EQ(chosen, std::nullopt); // closed: cancelled
+    whileShown([&] { chosen = dialogs.choose(QStringLiteral("Chapters"), items, 0); },
+               [&](QWidget* box) {
+                   auto* list = qobject_cast<QInputDialog*>(box);
+                   ASSERT_NE(list, nullptr);
+                   list->setTextValue(QStringLiteral("Tria"));
+                   list->accept();
+               });
+    EXPECT_EQ(chosen, 2);
 }

@@ -85,7 +85,7 @@ TEST_F(TranslationTest, TheWindowShowsTheLanguageOfTheLocale) {
         const char *paste, *speak, *sizeLabel, *vietnamese, *prompt, *notFound, *title;
     } const cases[] = {
         {"eo",
-         {"Eliri (&X)", "&Lingvo >", "&Serĉo >", "&Aŭdio >"},
+         {"Eliri (&X)", "&Dosiero >", "&Lingvo >", "&Serĉo >", "&Aŭdio >"},
          {"&Trovi…", "&Antaŭen", "&Malantaŭen"},
          {"&Konservi parolon kiel…\tCtrl+S", "", "&Ekranlegilo uzata", "Diri &tajpitajn klavojn"},
          "Alglui",
@@ -96,7 +96,7 @@ TEST_F(TranslationTest, TheWindowShowsTheLanguageOfTheLocale) {
          "Ne trovita.",
          " VELKO  Ver. 2.0     lingvo:(eo) Esperanto  tonalto:50  rapido:175"},
         {"en_US",
-         {"E&xit", "&Language >", "&Search >", "&Audio >"},
+         {"E&xit", "&File >", "&Language >", "&Search >", "&Audio >"},
          {"&Find…", "F&orward", "&Backward"},
          {"&Save speech as…\tCtrl+S", "", "Screen &reader in use", "Speak &typed keys"},
          "Paste",
@@ -135,7 +135,7 @@ TEST_F(TranslationTest, ALocaleWithoutATranslationShowsTheDesignsTexts) {
     for (const char* locale : {"de_DE", "C", "ja_JP", "pt_BR"}) {
         EXPECT_FALSE(startIn(locale)) << locale;
         EXPECT_EQ(ui->menuBarEntries(),
-                  (QStringList{"Exit (&X)", "&Language >", "&Search >", "&Audio >"}))
+                  (QStringList{"Exit (&X)", "&File >", "&Language >", "&Search >", "&Audio >"}))
             << locale;
         EXPECT_EQ(ui->searchCaptions(), (QStringList{"Find", "Forward", "backward"})) << locale;
         EXPECT_EQ(ui->caption(Button::Speak), QStringLiteral("Speak[Screen] ")) << locale;

@@ -156,7 +156,7 @@ TEST_F(WindowTest, ControlsHaveTheirCaptionsPlacesAndFocusOrder) {
 TEST_F(WindowTest, MenusAndFrame) {
     // "Exit (&X)" is a command on the bar itself; the others open menus (" >").
     EXPECT_EQ(ui->menuBarEntries(),
-              (QStringList{"Exit (&X)", "&Language >", "&Search >", "&Audio >"}));
+              (QStringList{"Exit (&X)", "&File >", "&Language >", "&Search >", "&Audio >"}));
     EXPECT_EQ(ui->searchCaptions(), (QStringList{"Find", "Forward", "backward"}));
     const Qt::WindowFlags flags = form->windowFlags();
     EXPECT_FALSE(flags & Qt::WindowCloseButtonHint);
