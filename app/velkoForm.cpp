@@ -245,6 +245,8 @@ void velkoForm::buildMenus() {
     saveSpeechItem_ = audioMenu_->addAction(tr("Save speech as…", "menu item"));
     saveSpeechItem_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     connect(saveSpeechItem_, &QAction::triggered, this, &velkoForm::saveSpeech_Click);
+    saveChaptersItem_ = audioMenu_->addAction(tr("Save &chapters as…"));
+    connect(saveChaptersItem_, &QAction::triggered, this, &velkoForm::saveChapters_Click);
     audioMenu_->addSeparator();
     screenReaderItem_ = audioMenu_->addAction(tr("Screen &reader in use"));
     screenReaderItem_->setCheckable(true);

@@ -18,7 +18,7 @@
 class Announcer;
 class Dialogs;
 class ScreenReaderWatch;
-class SpeechSave;
+class BookSave;
 class QAction;
 class QActionGroup;
 class QLabel;
@@ -142,6 +142,10 @@ private:
 
     // --- saving the speech as a sound file ---
     void saveSpeech_Click();
+    // The document's speech as a file a chapter, in a folder named after the file chosen.
+    void saveChapters_Click();
+    // Starts `save` (a child of the window) and shows its progress, or says why it cannot start.
+    void startSave(BookSave* save, const QString& shownName);
     void speechSaved(SpeechExport::Outcome outcome, const QString& error);
     void cancelSave();
 
@@ -173,6 +177,7 @@ private:
     QList<QAction*> searchItems_;
     QMenu* audioMenu_ = nullptr;
     QAction* saveSpeechItem_ = nullptr;
+    QAction* saveChaptersItem_ = nullptr;
     QMenu* fileMenu_ = nullptr;
     QAction* chaptersItem_ = nullptr;
     QAction* fromStartItem_ = nullptr;
@@ -218,7 +223,7 @@ private:
     // The user's choices kept for the next start; none when the start-up named no file.
     std::unique_ptr<SavedSettings> saved_;
     // The save in progress, if any (a child of the window), and its progress box.
-    QPointer<SpeechSave> saving_;
+    QPointer<BookSave> saving_;
     QString savePath_;
     std::unique_ptr<ProgressBox> saveProgress_;
 };

@@ -238,7 +238,7 @@
     </message>
     <message>
         <source>The synthesizer&apos;s sound for &quot;%1&quot; came garbled.</source>
-        <translation>The synthesizer's sound for &quot;%1&quot; came garbled.</translation>
+        <translation>The synthesizer&apos;s sound for &quot;%1&quot; came garbled.</translation>
     </message>
     <message>
         <source>The synthesizer ended before it had spoken &quot;%1&quot;.</source>
@@ -523,6 +523,15 @@
     <message>
         <source>Speak[File] reads text files: a document is read with Speak[Screen].</source>
         <translation>Speak[File] reads text files: a document is read with Speak[Screen].</translation>
+    </message>
+    <message>
+        <source>Save &amp;chapters as…</source>
+        <translation>Save &amp;chapters as…</translation>
+    </message>
+    <message>
+        <source>Save chapters as…</source>
+        <comment>dialog title</comment>
+        <translation>Save chapters as…</translation>
     </message>
 </context>
 </TS>

@@ -524,5 +524,14 @@
         <source>Speak[File] reads text files: a document is read with Speak[Screen].</source>
         <translation>Legi[Tuton] legas tekstajn dosierojn: dokumenton legas Legi[Ekranon].</translation>
     </message>
+    <message>
+        <source>Save &amp;chapters as…</source>
+        <translation>Konservi ĉ&amp;apitrojn kiel…</translation>
+    </message>
+    <message>
+        <source>Save chapters as…</source>
+        <comment>dialog title</comment>
+        <translation>Konservi ĉapitrojn kiel…</translation>
+    </message>
 </context>
 </TS>

@@ -233,3 +233,41 @@ TEST_F(E2E, ExitWhileSpeakingCutsThePieceShortAndReadsNoFurther) {
     EXPECT_TRUE(waitForLog(2));
     EXPECT_EQ(log(), (QList<Args>{phrase("en", "50", QStringLiteral("One.")), bye}));
 }
+
+namespace {
+// Presses File, types `path` into the Open dialog and opens it.
+bool openWithFile(Velko& app, const QString& path) {
+    app.click(place::Command5);
+    const QString dialog = app.waitForWindow(QStringLiteral("^Open$"));
+    if (dialog.isEmpty()) return false;
+    app.type(path, dialog);
+    app.key({QStringLiteral("Return")}, dialog);
+    return waitUntil([&] { return app.shownWindows(QStringLiteral("^Open$")).isEmpty(); }, 10000);
+}
+} // namespace
+
+// Expects: the part of a file the reading reached is kept over a restart: File on the same file
+// shows that part again, and Ctrl+B goes back to the first.
+TEST_F(E2E, FileGoesOnWhereTheLastRunLeftTheFile) {
+    QByteArray bytes;
+    for (int i = 0; i < 1200; ++i)
+        bytes += QStringLiteral("Linio %1 de la rakonto.\r\n").arg(i, 4, 10, QChar(u'0')).toUtf8();
+    const QString path = writeFile(QStringLiteral("rakonto.txt"), bytes);
+    const auto firstPart = [&] {
+        return app->boxText(place::Text1).startsWith(QStringLiteral("Linio 0000"));
+    };
+    ASSERT_TRUE(startVelko());
+    ASSERT_TRUE(openWithFile(*app, path));
+    ASSERT_TRUE(waitUntil(firstPart, 5000));
+    app->click(place::CommandNxt);
+    ASSERT_TRUE(waitUntil([&] { return !firstPart(); }, 5000));
+    const QString secondPart = app->boxText(place::Text1);
+    app->click(place::Command1); // Exit
+    ASSERT_TRUE(app->process().waitForEnd(10000));
+
+    ASSERT_TRUE(startVelko());
+    ASSERT_TRUE(openWithFile(*app, path));
+    EXPECT_TRUE(waitUntil([&] { return app->boxText(place::Text1) == secondPart; }, 5000));
+    app->key({QStringLiteral("ctrl+b")});
+    EXPECT_TRUE(waitUntil(firstPart, 5000));
+}

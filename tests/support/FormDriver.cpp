@@ -173,6 +173,10 @@ void FormDriver::chooseSaveSpeech() {
     form_.saveSpeechItem_->trigger();
 }
 
+void FormDriver::chooseSaveChapters() {
+    form_.saveChaptersItem_->trigger();
+}
+
 void FormDriver::pressSaveSpeechKeys() {
     focus(Box::Main);
     QTest::keyClick(form_.mainText_, Qt::Key_S, Qt::ControlModifier);

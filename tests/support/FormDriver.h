@@ -64,6 +64,8 @@ public:
     QString status() const;
     // "&Audio" > "Save speech as…", as a click on the item would choose it.
     void chooseSaveSpeech();
+    // "&Audio" > "Save &chapters as…".
+    void chooseSaveChapters();
     // Ctrl+S pressed in the main box, as a user's key.
     void pressSaveSpeechKeys();
     // The window asked to close, as the window manager would.

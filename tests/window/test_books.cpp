@@ -1,8 +1,10 @@
 // Documents through the window: File reads one into the box as it reads a text file, "Chapters…"
 // jumps to a chapter's title, and the place each file's reading reached is kept between runs.
 #include "WindowSupport.h"
+
 #include "reader/PlaceStore.h"
 #include "sources/documents/DocumentText.h"
+#include <QDir>
 
 using namespace Qt::StringLiterals;
 
@@ -181,4 +183,28 @@ TEST_F(BooksTest, ExitWritesWhereTheCaretStands) {
     EXPECT_EQ(kept->chunk, 1);
     EXPECT_EQ(kept->chunkStart, 25001);
     EXPECT_EQ(kept->caret, 100);
+}
+
+// Expects: "Save chapters as…" on a document writes a file a chapter, in the folder named after
+// the file chosen, each holding its chapter's speech; without a document it says why.
+TEST_F(BooksTest, SaveChaptersWritesAFileAChapterIntoAFolderNamedAfterTheFileChosen) {
+    ui->chooseSaveChapters();
+    EXPECT_EQ(dialogs.messages,
+              QStringList{u"Chapters come with a document: open one with File."_s});
+    EXPECT_TRUE(dialogs.saveFileCalls.isEmpty());
+
+    open(fixture(u"libro.md"_s, "# Unua\n\nSaluton.\n\n# Dua\n\nAdiaŭ.\n"_ba));
+    dialogs.messages.clear();
+    dialogs.saveFileAnswers.push_back(tmp.filePath(u"libro.wav"_s));
+    ui->chooseSaveChapters();
+    ASSERT_TRUE(serveEventsUntil([this] {
+        return !dialogs.progressBoxes.isEmpty() && !dialogs.progressBoxes.last()->open;
+    }));
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(u'\n').toStdString();
+    const QDir folder(tmp.filePath(u"libro"_s));
+    EXPECT_EQ(folder.entryList(QDir::Files, QDir::Name),
+              (QStringList{u"01 Unua.wav"_s, u"02 Dua.wav"_s}));
+    const QString first = fakeSpoken(readSound(folder.filePath(u"01 Unua.wav"_s)).samples);
+    EXPECT_TRUE(first.contains(u"Saluton."_s) && !first.contains(u"Adi"_s)) << first.toStdString();
+    EXPECT_EQ(ui->status(), u"Saved to libro"_s);
 }

@@ -33,7 +33,8 @@ protected:
 TEST_F(SaveSpeechTest, TheAudioMenuOffersSaveSpeechAsWithCtrlS) {
     EXPECT_EQ(ui->menuBarEntries().last(), QStringLiteral("&Audio >"));
     EXPECT_EQ(ui->audioCaptions(), (QStringList{QString::fromUtf8("Save speech as…\tCtrl+S"),
-                                                QString(), QStringLiteral("Screen &reader in use"),
+                                                QString::fromUtf8("Save &chapters as…"), QString(),
+                                                QStringLiteral("Screen &reader in use"),
                                                 QStringLiteral("Speak &typed keys")}));
     ui->setText(Box::Main, QStringLiteral("Hello."));
     ui->pressSaveSpeechKeys();
