@@ -66,6 +66,9 @@ public:
     ~WorkerSynthesis() override;
 
     void read(QByteArray& samples) override;
+    // Reads what has come and hands each record on to `out` in its order: the rate, the samples
+    // and the words among them. Nothing while reading is paused.
+    void readInto(SynthOutput& out);
     State state() const override;
     std::optional<WavFormat> format() const override { return format_; }
     QString error() const override { return error_; }

@@ -1,0 +1,115 @@
+// Word mode with the real espeak-ng: each piece spoken by the library in a copy of its voice
+// process and played through a sound server of the test's own (a null sink), each word told as
+// the sink plays it.
+#include "CoreSupport.h"
+#include "NullSinkServer.h"
+#include "engine/SynthWorkers.h"
+#include "platform/SoundPlayer.h"
+#include "reader/PieceCursor.h"
+#include "reader/WordFollower.h"
+
+#include <memory>
+
+namespace {
+struct Told {
+    QStringList words;     // as the box holds them
+    QList<int> unitStarts; // of the units heard
+    QStringList processPath;
+};
+
+class WordFollowerTest : public RealEspeakTest {
+protected:
+    void SetUp() override {
+        RealEspeakTest::SetUp();
+        if (IsSkipped()) return;
+        QString error;
+        if (!server_.start(&error)) GTEST_SKIP() << "no sound server: " << qPrintable(error);
+        player_ = std::make_unique<SoundPlayer>(nullptr, SoundPlayerOptions{server_.address()});
+        follower_ =
+            std::make_unique<WordFollower>(workers_, *player_, [this](const SynthCommand& c) {
+                told_.processPath.append(c.text());
+            });
+        QObject::connect(follower_.get(), &WordFollower::wordHeard, [this](int start, int length) {
+            told_.words.append(box_.mid(start, length));
+        });
+        QObject::connect(follower_.get(), &WordFollower::unitHeard,
+                         [this](int start, int) { told_.unitStarts.append(start); });
+    }
+
+    // Queues the pieces of the unit at `start` of the box as the reader cuts them, in `voice`.
+    void queueUnit(int start, int length, const QString& voice) {
+        const QString unit = box_.mid(start, length);
+        Voicing voicing{voice, {}, {}};
+        PieceCursor cursor(voicing);
+        follower_->beginUnit(unit, start);
+        cursor.speakUnit(unit, [this](const SynthCommand& c) { EXPECT_TRUE(follower_->queue(c)); });
+    }
+
+    NullSinkServer server_;
+    SynthWorkers workers_;
+    std::unique_ptr<SoundPlayer> player_;
+    std::unique_ptr<WordFollower> follower_;
+    QString box_;
+    Told told_;
+};
+} // namespace
+
+TEST_F(WordFollowerTest, TheWordsOfASentenceAreHeardInOrderNoneSkipped) {
+    box_ =
+        QStringLiteral("Antaŭe. La suno brilas (tre hele) super la verda kampo.\r\nC^u vi vidas?");
+    const int second = int(box_.indexOf(u"La"));
+    const int third = int(box_.indexOf(u"C^u"));
+    queueUnit(second, third - second, QStringLiteral("eo"));
+    queueUnit(third, int(box_.size()) - third, QStringLiteral("eo"));
+    follower_->waitPending(0);
+    EXPECT_EQ(told_.words, (QStringList{"La", "suno", "brilas", "tre", "hele", "super", "la",
+                                        "verda", "kampo", "C^u", "vi", "vidas"}));
+    EXPECT_EQ(told_.unitStarts, (QList<int>{second, third}));
+    EXPECT_TRUE(told_.processPath.isEmpty());
+}
+
+TEST_F(WordFollowerTest, APieceTheLibraryTurnsDownIsReadByTheProcessPathInItsTurn) {
+    box_ = QStringLiteral("Unu du. Tri kvar.");
+    follower_->beginUnit(box_, 0);
+    // A voice the library cannot load: the program is left to speak it (and say so).
+    SynthCommand unknown;
+    unknown.args = QStringList{"-v", "qqq", "Tri kvar."};
+    unknown.endsWithText = true;
+    queueUnit(0, 8, QStringLiteral("eo"));
+    ASSERT_TRUE(follower_->queue(unknown));
+    queueUnit(8, 10, QStringLiteral("eo"));
+    QStringList wordsBeforeProcessPath;
+    QObject::connect(follower_.get(), &WordFollower::wordHeard, [&] {
+        if (told_.processPath.isEmpty()) wordsBeforeProcessPath = told_.words;
+    });
+    follower_->waitPending(0);
+    EXPECT_EQ(told_.processPath, QStringList{"Tri kvar."});
+    EXPECT_EQ(wordsBeforeProcessPath, (QStringList{"Unu", "du"}));
+    EXPECT_EQ(told_.words, (QStringList{"Unu", "du", "Tri", "kvar"}));
+}
+
+TEST_F(WordFollowerTest, APieceWhoseArgumentsTheLibraryDoesNotTakeIsNotQueued) {
+    SynthCommand quiet;
+    quiet.args = QStringList{"-q", "Saluton."};
+    quiet.endsWithText = true;
+    EXPECT_FALSE(WordFollower::takes(quiet));
+    EXPECT_FALSE(follower_->queue(quiet));
+    EXPECT_EQ(follower_->pending(), 0);
+}
+
+TEST_F(WordFollowerTest, StopEndsTheWaitAndNoWordOfWhatWasQueuedIsToldAfterIt) {
+    box_ = QStringLiteral("Unu du tri kvar kvin ses sep ok naŭ dek. Fino.");
+    const int last = int(box_.indexOf(u"Fino"));
+    queueUnit(0, last, QStringLiteral("eo"));
+    QObject::connect(follower_.get(), &WordFollower::wordHeard, [this](int start, int) {
+        if (box_.mid(start, 3) == u"du ") follower_->stop();
+    });
+    follower_->waitPending(0);
+    EXPECT_EQ(follower_->pending(), 0);
+    const QStringList atStop = told_.words;
+    EXPECT_EQ(atStop, (QStringList{"Unu", "du"}));
+    // A later unit is heard whole, and nothing of the stopped one among it.
+    queueUnit(last, int(box_.size()) - last, QStringLiteral("eo"));
+    follower_->waitPending(0);
+    EXPECT_EQ(told_.words, atStop + QStringList{"Fino"});
+}
