@@ -300,5 +300,14 @@ void PlainTextView::showMarks() {
         e.format.setUnderlineColor(p.color(QPalette::Active, QPalette::Highlight));
         shown.append(e);
     }
+    // The word being heard stands out of its unit, after it so that it is drawn over it.
+    if (!marks_[int(Mark::Word)].isNull()) {
+        QTextEdit::ExtraSelection e;
+        e.cursor = marks_[int(Mark::Word)];
+        e.format.setBackground(p.color(QPalette::Active, QPalette::Link));
+        e.format.setForeground(p.color(QPalette::Active, QPalette::HighlightedText));
+        e.format.setUnderlineStyle(QTextCharFormat::SingleUnderline);
+        shown.append(e);
+    }
     box_->setExtraSelections(shown);
 }
