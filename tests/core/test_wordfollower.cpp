@@ -3,9 +3,11 @@
 // the sink plays it.
 #include "CoreSupport.h"
 #include "NullSinkServer.h"
+#include "engine/SynthDriver.h"
 #include "engine/SynthWorkers.h"
 #include "platform/SoundPlayer.h"
 #include "reader/PieceCursor.h"
+#include "reader/ScreenReader.h"
 #include "reader/WordFollower.h"
 
 #include <memory>
@@ -112,4 +114,61 @@ TEST_F(WordFollowerTest, StopEndsTheWaitAndNoWordOfWhatWasQueuedIsToldAfterIt) {
     queueUnit(last, int(box_.size()) - last, QStringLiteral("eo"));
     follower_->waitPending(0);
     EXPECT_EQ(told_.words, atStop + QStringList{"Fino"});
+}
+
+namespace {
+// A box that keeps every word mark and every unit selected, in order.
+struct MarkLog : MemoryTextView {
+    QStringList words;
+    QStringList units;
+    void setMark(Mark mark, int start, int length) override {
+        MemoryTextView::setMark(mark, start, length);
+        if (mark == Mark::Word && length > 0) words.append(text().mid(start, length));
+    }
+    void setSelLength(int len) override {
+        MemoryTextView::setSelLength(len);
+        if (len > 0) units.append(text().mid(selStart(), len));
+    }
+};
+
+// The screen reader with word following, reading a box.
+class WordModeTest : public WordFollowerTest {
+protected:
+    void SetUp() override {
+        WordFollowerTest::SetUp();
+        if (IsSkipped()) return;
+        ASSERT_TRUE(driver_.findEngine({realEspeak}));
+        session_.chooseLanguage(0);
+        session_.voicing().voice = QStringLiteral("eo");
+        reader_.setWordFollower(follower_.get());
+    }
+    ScriptedDialogs dialogs_;
+    SynthDriver driver_{dialogs_};
+    ReadingSession session_;
+    MarkLog box_;
+    ScreenReader reader_{session_, driver_, box_};
+};
+} // namespace
+
+TEST_F(WordModeTest, EachUnitIsSelectedAndEachOfItsWordsMarkedInOrder) {
+    box_.setText(QStringLiteral("Bonan tagon. Kiel vi fartas?\r\nBone, dankon."));
+    reader_.screenRead();
+    // The units as the reader cuts them: each with the character after its cut.
+    EXPECT_EQ(box_.units, (QStringList{"Bonan tagon. ", "Kiel vi fartas?\r", "\nBone, dankon."}));
+    EXPECT_EQ(box_.words,
+              (QStringList{"Bonan", "tagon", "Kiel", "vi", "fartas", "Bone", "dankon"}));
+    EXPECT_EQ(box_.marks[int(TextView::Mark::Word)].second, 0) << "no word marked after the end";
+    EXPECT_EQ(session_.state(), ReadingState::Idle);
+}
+
+TEST_F(WordModeTest, PauseSilencesAtOnceAndKeepsTheUnit) {
+    box_.setText(QStringLiteral("Unua frazo. Dua frazo estas iom pli longa ol la unua. Tria."));
+    QObject::connect(follower_.get(), &WordFollower::wordHeard, [this](int start, int) {
+        if (box_.text().mid(start, 4) == u"pli ") reader_.pause();
+    });
+    reader_.screenRead();
+    EXPECT_EQ(session_.state(), ReadingState::Paused);
+    EXPECT_EQ(box_.words.last(), "pli");
+    EXPECT_EQ(box_.selStart(), int(box_.text().indexOf(u"Dua")));
+    EXPECT_FALSE(player_->isActive());
 }
