@@ -32,14 +32,17 @@ void ScreenReader::screenRead() {
             len = PieceCursor::unitLength(text, pos);
             unit = text.mid(pos, len);
             // In word mode the unit shows when its sound begins, the one before it still heard.
-            if (wordMode())
+            if (wordMode()) {
                 follower_->beginUnit(unit, int(pos));
-            else {
+                queuedUnit_ = int(pos);
+                skipping_ = false;
+            } else {
                 session_.currentUnit = {int(pos), int(std::min(len, text.size() - pos))};
                 showUnit(int(pos), int(len));
             }
         }
         cursor.speakUnit(unit, [this](const SynthCommand& command) { speakPart(command); });
+        if (std::exchange(restartUnit_, false)) continue;
         pos += len;
     }
     // The last unit is heard to its end.
@@ -60,8 +63,8 @@ void ScreenReader::screenRead() {
 
 void ScreenReader::speakPart(const SynthCommand& command) {
     if (wordMode()) {
-        // Pause and Stop silence at once: the rest of the unit is not spoken.
-        if (session_.state() != ReadingState::Reading) return;
+        // Pause and Stop silence at once: the rest of the unit is not spoken; nor after a skip.
+        if (session_.state() != ReadingState::Reading || skipping_) return;
         session_.announcePiece(command);
         // The next piece is synthesized while this one plays.
         if (follower_->queue(command)) {
@@ -117,6 +120,15 @@ void ScreenReader::pause() {
     stopSound();
     focus1();
     mainText_.setSelStart(unitStart);
+}
+
+void ScreenReader::skip() {
+    driver_.stopSpeak();
+    if (!wordMode() || !session_.readBusy()) return;
+    follower_->stop();
+    skipping_ = true;
+    // The piece queued ahead began the next unit: that unit is read again from its start.
+    restartUnit_ = queuedUnit_ != session_.currentUnit.start;
 }
 
 void ScreenReader::halt() {

@@ -23,6 +23,9 @@ public:
     // Stops the reading before its next unit with the caret going to the top, and ends the
     // piece being spoken.
     void halt();
+    // Speak pressed during a reading: the piece being spoken ends and the reading goes on; in
+    // word mode the rest of the unit being heard is skipped and the next unit read.
+    void skip();
     // Gives the main text the focus; a failure to do so changes nothing.
     void focus1();
     // Announces a piece (the command box shows it) and returns when it has been spoken; in word
@@ -45,4 +48,10 @@ private:
     TextView& mainText_;
     WordFollower* follower_ = nullptr;
     bool soundFailed_ = false; // the follower could not play: the reading goes on without it
+    // Word mode: the unit whose pieces are being queued (a piece ahead of the sound may already
+    // belong to the unit after the one heard); the rest of it is not spoken; it is read again
+    // from its start.
+    int queuedUnit_ = 0;
+    bool skipping_ = false;
+    bool restartUnit_ = false;
 };

@@ -172,3 +172,25 @@ TEST_F(WordModeTest, PauseSilencesAtOnceAndKeepsTheUnit) {
     EXPECT_EQ(box_.selStart(), int(box_.text().indexOf(u"Dua")));
     EXPECT_FALSE(player_->isActive());
 }
+
+TEST_F(WordModeTest, SpeakDuringAReadingSkipsToTheNextUnit) {
+    // The unit's second piece (the aside) is queued while its first is heard.
+    box_.setText(QStringLiteral("Unu du (tri kvar) kvin ses sep. Ok naŭ. Dek."));
+    QObject::connect(follower_.get(), &WordFollower::wordHeard, [this](int start, int) {
+        if (box_.text().mid(start, 3) == u"du ") reader_.skip();
+    });
+    reader_.screenRead();
+    EXPECT_EQ(box_.words, (QStringList{"Unu", "du", "Ok", "naŭ", "Dek"}));
+    EXPECT_EQ(box_.units, (QStringList{"Unu du (tri kvar) kvin ses sep. ", "Ok naŭ. ", "Dek."}));
+    EXPECT_EQ(session_.state(), ReadingState::Idle);
+}
+
+TEST_F(WordModeTest, ASkipWhileTheNextUnitIsQueuedReadsThatUnitWhole) {
+    // One piece a unit: while the first is heard, the second is already queued.
+    box_.setText(QStringLiteral("Unu du tri kvar kvin. Ses sep. Ok."));
+    QObject::connect(follower_.get(), &WordFollower::wordHeard, [this](int start, int) {
+        if (box_.text().mid(start, 4) == u"kvar") reader_.skip();
+    });
+    reader_.screenRead();
+    EXPECT_EQ(box_.words, (QStringList{"Unu", "du", "tri", "kvar", "Ses", "sep", "Ok"}));
+}
