@@ -142,6 +142,13 @@ protected:
         session_.voicing().voice = QStringLiteral("eo");
         reader_.setWordFollower(follower_.get());
     }
+    // Does `act` once the word at the start of `words` is heard.
+    void whenHeard(const QString& words, const std::function<void()>& act) {
+        QObject::connect(follower_.get(), &WordFollower::wordHeard,
+                         [this, words, act](int at, int) {
+                             if (box_.text().mid(at, words.size()) == words) act();
+                         });
+    }
     ScriptedDialogs dialogs_;
     SynthDriver driver_{dialogs_};
     ReadingSession session_;
@@ -163,9 +170,7 @@ TEST_F(WordModeTest, EachUnitIsSelectedAndEachOfItsWordsMarkedInOrder) {
 
 TEST_F(WordModeTest, PauseSilencesAtOnceAndKeepsTheUnit) {
     box_.setText(QStringLiteral("Unua frazo. Dua frazo estas iom pli longa ol la unua. Tria."));
-    QObject::connect(follower_.get(), &WordFollower::wordHeard, [this](int start, int) {
-        if (box_.text().mid(start, 4) == u"pli ") reader_.pause();
-    });
+    whenHeard(QStringLiteral("pli "), [this] { reader_.pause(); });
     reader_.screenRead();
     EXPECT_EQ(session_.state(), ReadingState::Paused);
     EXPECT_EQ(box_.words.last(), "pli");
@@ -176,9 +181,7 @@ TEST_F(WordModeTest, PauseSilencesAtOnceAndKeepsTheUnit) {
 TEST_F(WordModeTest, SpeakDuringAReadingSkipsToTheNextUnit) {
     // The unit's second piece (the aside) is queued while its first is heard.
     box_.setText(QStringLiteral("Unu du (tri kvar) kvin ses sep. Ok naŭ. Dek."));
-    QObject::connect(follower_.get(), &WordFollower::wordHeard, [this](int start, int) {
-        if (box_.text().mid(start, 3) == u"du ") reader_.skip();
-    });
+    whenHeard(QStringLiteral("du "), [this] { reader_.skip(); });
     reader_.screenRead();
     EXPECT_EQ(box_.words, (QStringList{"Unu", "du", "Ok", "naŭ", "Dek"}));
     EXPECT_EQ(box_.units, (QStringList{"Unu du (tri kvar) kvin ses sep. ", "Ok naŭ. ", "Dek."}));
@@ -188,9 +191,7 @@ TEST_F(WordModeTest, SpeakDuringAReadingSkipsToTheNextUnit) {
 TEST_F(WordModeTest, ASkipWhileTheNextUnitIsQueuedReadsThatUnitWhole) {
     // One piece a unit: while the first is heard, the second is already queued.
     box_.setText(QStringLiteral("Unu du tri kvar kvin. Ses sep. Ok."));
-    QObject::connect(follower_.get(), &WordFollower::wordHeard, [this](int start, int) {
-        if (box_.text().mid(start, 4) == u"kvar") reader_.skip();
-    });
+    whenHeard(QStringLiteral("kvar"), [this] { reader_.skip(); });
     reader_.screenRead();
     EXPECT_EQ(box_.words, (QStringList{"Unu", "du", "tri", "kvar", "Ses", "sep", "Ok"}));
 }
