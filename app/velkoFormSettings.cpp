@@ -107,8 +107,16 @@ void velkoForm::applyFollowWords() {
         player_ = std::make_unique<SoundPlayer>();
         follower_ = std::make_unique<WordFollower>(
             *workers_, *player_, [this](const SynthCommand& c) { driver_.runWait(c); });
+        connect(&session_, &ReadingSession::likelyOptionsChanged, follower_.get(),
+                [this](const QStringList& options) {
+                    if (followWordsItem_->isChecked()) follower_->prepare(options);
+                });
     }
-    // A stream at the synthesizer's rate is opened ahead, so that the first word sounds at once.
-    if (on) player_->prepare(22050, 1);
+    // A stream at the synthesizer's rate is opened and the voice loaded ahead, so that the first
+    // word sounds at once.
+    if (on) {
+        player_->prepare(22050, 1);
+        follower_->prepare(session_.likelyOptions());
+    }
     reader_->setWordFollower(on ? follower_.get() : nullptr);
 }

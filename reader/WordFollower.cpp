@@ -44,6 +44,12 @@ void WordFollower::beginUnit(const QString& unit, int start) {
     unitBegun_ = true;
 }
 
+void WordFollower::prepare(const QStringList& options) {
+    // Any text stands for the piece's: the voice is what is wanted.
+    if (const std::optional<SynthRequest> r = synthRequestFor(options + QStringList{"."}))
+        workers_.warm(r->voice);
+}
+
 bool WordFollower::queue(const SynthCommand& command) {
     std::optional<SynthRequest> request =
         command.endsWithText ? synthRequestFor(command.args) : std::nullopt;

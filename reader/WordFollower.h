@@ -34,6 +34,9 @@ public:
         return command.endsWithText && synthRequestFor(command.args).has_value();
     }
 
+    // Has the voice of pieces with these options (the text left out) loaded ahead, so that the
+    // first of them sounds at once.
+    void prepare(const QStringList& options);
     // The pieces queued next are those of this unit, which begins at `start` in the box.
     void beginUnit(const QString& unit, int start);
     // Queues the piece after the others; its synthesis starts once the one before it has ended.
