@@ -45,8 +45,8 @@ void ScreenReader::screenRead() {
         if (std::exchange(restartUnit_, false)) continue;
         pos += len;
     }
-    // The last unit is heard to its end.
-    if (wordMode()) follower_->waitPending(0);
+    // The last unit is heard to its end (through the program, what the sound lost).
+    if (follower_) follower_->waitPending(0);
     box.setMark(TextView::Mark::Word, 0, 0);
     box.setMark(TextView::Mark::Reading, 0, 0);
     // After Pause the caret stays where Pause put it, and the unit where the reading goes on
@@ -77,6 +77,8 @@ void ScreenReader::speakPart(const SynthCommand& command) {
         return;
     }
     session_.announcePiece(command);
+    // What word mode queued before its sound failed is spoken first.
+    if (follower_) follower_->waitPending(0);
     driver_.runWait(command);
 }
 

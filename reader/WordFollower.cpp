@@ -29,10 +29,7 @@ WordFollower::WordFollower(SynthWorkers& workers, SoundPlayer& player, ProcessPa
                            QObject* parent)
     : QObject(parent), workers_(workers), player_(player), processPath_(std::move(processPath)) {
     connect(&player_, &SoundPlayer::markHeard, this, &WordFollower::heard);
-    connect(&player_, &SoundPlayer::failed, this, [this](const QString& reason) {
-        stop();
-        emit failed(reason);
-    });
+    connect(&player_, &SoundPlayer::failed, this, &WordFollower::soundFailed);
 }
 
 WordFollower::~WordFollower() {
@@ -141,6 +138,15 @@ void WordFollower::heard(qint64 id) {
     }
 }
 
+void WordFollower::soundFailed(const QString& reason) {
+    player_.stop();
+    events_.clear();
+    endSyntheses();
+    for (Piece& p : pieces_)
+        p.turnedDown = true;
+    emit failed(reason);
+}
+
 void WordFollower::waitPending(int count) {
     const quint64 generation = generation_;
     QEventLoop loop;
@@ -163,13 +169,18 @@ void WordFollower::waitPending(int count) {
 void WordFollower::stop() {
     ++generation_;
     player_.stop();
-    for (Piece& p : pieces_)
-        if (p.synthesis) {
-            p.synthesis->terminate();
-            p.synthesis.release()->deleteLater();
-        }
+    endSyntheses();
     pieces_.clear();
     events_.clear();
     unit_.reset();
     unitBegun_ = false;
+}
+
+void WordFollower::endSyntheses() {
+    for (Piece& p : pieces_)
+        if (p.synthesis) {
+            p.synthesis->terminate();
+            // It may be telling a signal now: it goes once that is over.
+            p.synthesis.release()->deleteLater();
+        }
 }

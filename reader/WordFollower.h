@@ -55,8 +55,8 @@ signals:
     void unitHeard(int start, int length);
     // The word at `start` (in the box) is heard from now on.
     void wordHeard(int start, int length);
-    // The sound could not be played (no sound server, or it went away): everything queued is
-    // forgotten.
+    // The sound could not be played (no sound server, or it went away): every piece not heard
+    // whole is read through the process path in its turn, the one that broke off from its start.
     void failed(const QString& reason);
 
 private:
@@ -87,6 +87,8 @@ private:
     void startNext();
     void readSynthesis();
     void heard(qint64 id);
+    void soundFailed(const QString& reason);
+    void endSyntheses();
     qint64 addEvent(Event event);
 
     SynthWorkers& workers_;

@@ -10,6 +10,7 @@
 #include "reader/ScreenReader.h"
 #include "reader/WordFollower.h"
 
+#include <QTemporaryDir>
 #include <memory>
 
 namespace {
@@ -17,6 +18,7 @@ struct Told {
     QStringList words;     // as the box holds them
     QList<int> unitStarts; // of the units heard
     QStringList processPath;
+    QStringList failures; // of the sound
 };
 
 class WordFollowerTest : public RealEspeakTest {
@@ -36,6 +38,11 @@ protected:
         });
         QObject::connect(follower_.get(), &WordFollower::unitHeard,
                          [this](int start, int) { told_.unitStarts.append(start); });
+        QObject::connect(follower_.get(), &WordFollower::failed,
+                         [this](const QString& reason) { told_.failures.append(reason); });
+    }
+    void TearDown() override {
+        EXPECT_EQ(told_.failures, QStringList()) << "the sound played throughout";
     }
 
     // Queues the pieces of the unit at `start` of the box as the reader cuts them, in `voice`.
@@ -194,4 +201,22 @@ TEST_F(WordModeTest, ASkipWhileTheNextUnitIsQueuedReadsThatUnitWhole) {
     whenHeard(QStringLiteral("kvar"), [this] { reader_.skip(); });
     reader_.screenRead();
     EXPECT_EQ(box_.words, (QStringList{"Unu", "du", "tri", "kvar", "Ses", "sep", "Ok"}));
+}
+
+TEST_F(RealEspeakTest, WithoutASoundServerEveryPieceIsReadByTheProcessPathInOrder) {
+    QTemporaryDir nowhere;
+    SoundPlayer player(nullptr, SoundPlayerOptions{QStringLiteral("unix:") +
+                                                   nowhere.filePath(QStringLiteral("none"))});
+    SynthWorkers workers;
+    QStringList processPath, failures;
+    WordFollower follower(workers, player,
+                          [&](const SynthCommand& c) { processPath.append(c.text()); });
+    QObject::connect(&follower, &WordFollower::failed,
+                     [&](const QString& reason) { failures.append(reason); });
+    follower.beginUnit(QStringLiteral("Unu. Du."), 0);
+    for (const char* text : {"Unu.", "Du."})
+        ASSERT_TRUE(follower.queue({{"-v", "eo", QString::fromLatin1(text)}, {}, true}));
+    follower.waitPending(0);
+    EXPECT_EQ(processPath, (QStringList{"Unu.", "Du."}));
+    EXPECT_FALSE(failures.isEmpty());
 }
