@@ -64,14 +64,15 @@ protected:
 } // namespace
 
 TEST_F(WordFollowerTest, TheWordsOfASentenceAreHeardInOrderNoneSkipped) {
-    box_ =
-        QStringLiteral("Antaŭe. La suno brilas (tre hele) super la verda kampo.\r\nC^u vi vidas?");
+    box_ = QStringLiteral(
+        "Antaŭe. La ĉielo brilas (tre hele) super ŝia verda kampo.\r\nC^u vi vidas?");
     const int second = int(box_.indexOf(u"La"));
     const int third = int(box_.indexOf(u"C^u"));
     queueUnit(second, third - second, QStringLiteral("eo"));
     queueUnit(third, int(box_.size()) - third, QStringLiteral("eo"));
     follower_->waitPending(0);
-    EXPECT_EQ(told_.words, (QStringList{"La", "suno", "brilas", "tre", "hele", "super", "la",
+    // The letters beyond ASCII count one each, as the library counts them.
+    EXPECT_EQ(told_.words, (QStringList{"La", "ĉielo", "brilas", "tre", "hele", "super", "ŝia",
                                         "verda", "kampo", "C^u", "vi", "vidas"}));
     EXPECT_EQ(told_.unitStarts, (QList<int>{second, third}));
     EXPECT_TRUE(told_.processPath.isEmpty());
