@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPainter>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -266,6 +267,47 @@ void LineTextView::setFocus() {
     box_->setFocus(Qt::OtherFocusReason);
 }
 
+namespace {
+// A frame in the link colour around a stretch of a box, drawn over everything the box draws: a
+// child of its viewport as large as it, which lets the mouse through.
+class StretchFrame : public QWidget {
+public:
+    explicit StretchFrame(QPlainTextEdit* box) : QWidget(box->viewport()), box_(box) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        box->viewport()->installEventFilter(this);
+        setGeometry(box->viewport()->rect());
+        show(); // made after the box is shown, it would stay hidden
+    }
+    QTextCursor stretch;
+
+protected:
+    // Scrolling moves the viewport's children: the frame is put back over it as it paints.
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Paint) {
+            if (geometry() != box_->viewport()->rect()) setGeometry(box_->viewport()->rect());
+            update();
+        }
+        return false;
+    }
+    void paintEvent(QPaintEvent*) override {
+        if (stretch.isNull() || !stretch.hasSelection()) return;
+        QTextCursor from = stretch, to = stretch;
+        from.setPosition(stretch.selectionStart());
+        to.setPosition(stretch.selectionEnd());
+        const QRect a = box_->cursorRect(from), b = box_->cursorRect(to);
+        // A stretch that wraps is framed to the end of its first line.
+        const int right = b.top() == a.top() ? b.left() : width() - 1;
+        QPainter p(this);
+        p.setPen(QPen(palette().color(QPalette::Active, QPalette::Link), 2));
+        p.drawRect(
+            QRect(QPoint(a.left(), a.top()), QPoint(right, a.bottom())).adjusted(0, 0, 1, 0));
+    }
+
+private:
+    QPlainTextEdit* box_;
+};
+} // namespace
+
 void PlainTextView::setMark(Mark mark, int start, int length) {
     QTextCursor& c = marks_[int(mark)];
     if (length <= 0) {
@@ -300,6 +342,9 @@ void PlainTextView::showMarks() {
         e.format.setUnderlineColor(p.color(QPalette::Active, QPalette::Highlight));
         shown.append(e);
     }
+    if (!wordFrame_) wordFrame_ = new StretchFrame(box_);
+    static_cast<StretchFrame*>(wordFrame_)->stretch = marks_[int(Mark::Word)];
+    wordFrame_->update();
     // The word being heard stands out of its unit, after it so that it is drawn over it.
     if (!marks_[int(Mark::Word)].isNull()) {
         QTextEdit::ExtraSelection e;

@@ -73,6 +73,8 @@ private:
     // The marked stretches, as the widget's cursors (they follow edits).
     QTextCursor marks_[3];
     void showMarks();
+    // The word mark drawn over the box, over a selection too (which covers any mark beneath it).
+    QWidget* wordFrame_ = nullptr;
 };
 
 // TextView over a single-line box.
