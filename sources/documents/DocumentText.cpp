@@ -120,7 +120,25 @@ QString documentFilterName() {
         .arg(documentFilterPatterns());
 }
 
+namespace {
+std::optional<DocumentText> readDocumentKnown(const QByteArray& bytes, const QString& name,
+                                              QString* error, DocumentWatcher* watcher);
+} // namespace
+
 std::optional<DocumentText> readDocumentBytes(const QByteArray& bytes, const QString& name,
+                                              QString* error, DocumentWatcher* watcher) {
+    std::optional<DocumentText> read = readDocumentKnown(bytes, name, error, watcher);
+    // The reason is one line in a message box: a parser's message may quote the document's
+    // own line breaks.
+    if (!read && error) {
+        error->replace(u'\r', u' ');
+        error->replace(u'\n', u' ');
+    }
+    return read;
+}
+
+namespace {
+std::optional<DocumentText> readDocumentKnown(const QByteArray& bytes, const QString& name,
                                               QString* error, DocumentWatcher* watcher) {
     const DocumentFormat byName = documentFormatOfName(name);
     DocumentFormat format = byName;
@@ -163,6 +181,7 @@ std::optional<DocumentText> readDocumentBytes(const QByteArray& bytes, const QSt
     }
     return documentFailed(error, name, QStringLiteral("is not a document format VELKO reads"));
 }
+} // namespace
 
 std::optional<DocumentText> readDocument(const QString& path, QString* error,
                                          DocumentWatcher* watcher) {

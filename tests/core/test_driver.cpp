@@ -9,6 +9,7 @@
 #include <QMap>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <csignal>
 #include <functional>
 #include <sys/wait.h>
@@ -328,6 +329,14 @@ TEST_F(DriverTest, ARunOfSettingsMakesOneSynthesizerReady) {
     EXPECT_TRUE(childProcesses().isEmpty());
 }
 
+// Echoes are never waited for, so two of them may run at once and log in either order.
+static QList<QStringList> echoesHeard() {
+    QList<QStringList> log = fake::log();
+    std::sort(log.begin(), log.end(),
+              [](const QStringList& a, const QStringList& b) { return a.join(' ') < b.join(' '); });
+    return log;
+}
+
 // Typed keys are echoed by a synthesizer made ready after the first one; the echoes are never
 // waited for and are collected as they end.
 TEST_F(DriverTest, EchoesAfterTheFirstAreSpokenByAReadySynthesizer) {
@@ -337,7 +346,7 @@ TEST_F(DriverTest, EchoesAfterTheFirstAreSpokenByAReadySynthesizer) {
     EXPECT_EQ(readyArguments(), (QList<QStringList>{{"-v", "en", "--stdin"}}));
     ASSERT_TRUE(synth->runNoWait(QStringLiteral("b"), QStringLiteral("en")));
     ASSERT_TRUE(fake::waitForLog(2));
-    EXPECT_EQ(fake::log(), (QList<QStringList>{{"-v", "en", "a"}, {"-v", "en", "b"}}));
+    EXPECT_EQ(echoesHeard(), (QList<QStringList>{{"-v", "en", "a"}, {"-v", "en", "b"}}));
     EXPECT_TRUE(serveUntil([] { return childProcesses().isEmpty(); }));
 }
 
@@ -369,5 +378,5 @@ TEST_F(DriverTest, AnEchoWhoseReadySynthesizerDiedIsSpokenByANewOne) {
     ASSERT_EQ(::waitid(P_PID, id_t(ready), &info, WEXITED | WNOWAIT), 0);
     ASSERT_TRUE(synth->runNoWait(QStringLiteral("b"), QStringLiteral("en")));
     ASSERT_TRUE(fake::waitForLog(2));
-    EXPECT_EQ(fake::log(), (QList<QStringList>{{"-v", "en", "a"}, {"-v", "en", "b"}}));
+    EXPECT_EQ(echoesHeard(), (QList<QStringList>{{"-v", "en", "a"}, {"-v", "en", "b"}}));
 }

@@ -217,6 +217,17 @@ bool selectionOwned(const QProcessEnvironment& env, const char* selection) {
 }
 
 bool XSession::start(QString* error, QSize screen) {
+    // On a loaded machine the session has once failed to come up (openbox never answered): it is
+    // started afresh, up to three times in all, before the tests are given up.
+    for (int attempt = 1;; ++attempt) {
+        if (startOnce(error, screen)) return true;
+        windowManager_.stop();
+        server_.stop();
+        if (attempt == 3) return false;
+    }
+}
+
+bool XSession::startOnce(QString* error, QSize screen) {
     const QProcessEnvironment base = QProcessEnvironment::systemEnvironment();
     // Xvfb picks a free display number and writes it to standard output once it is ready.
     if (!server_.start(QStringLiteral("Xvfb"),

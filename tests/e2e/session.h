@@ -90,6 +90,8 @@ public:
     QString display() const { return display_; }
 
 private:
+    bool startOnce(QString* error, QSize screen);
+
     Child server_;
     Child windowManager_;
     QString display_;
