@@ -43,6 +43,10 @@ using namespace latency;
 
 namespace {
 constexpr unsigned linkColour = 0x0000ff;
+// A sentence's length in the recording is the library's within this: in a reading without a
+// break the two differ by about 2 ms (the threshold's crossings in the resampled recording and
+// the dating of its samples).
+constexpr double lengthSlackMs = 5;
 // Esc is pressed this long into the first sentence, while it sounds.
 constexpr int pauseAfterMs = 800;
 
@@ -184,6 +188,7 @@ bool LatencyBench::wordRows() {
     const QRect box = velko_->inWindow(place::Text1);
 
     std::vector<double> first, afterPause, gaps, whole, lag, grabs;
+    int brokenReadings = 0, wordsLeftOut = 0;
     auto firstSoundAndPause = [&] {
         const long long press = pressSpeak();
         if (!waitUntil([&] { return monitor_.firstSoundAfter(press) >= 0; }, 10000)) return false;
@@ -207,18 +212,30 @@ bool LatencyBench::wordRows() {
         const bool heard = monitor_.waitForSoundThenQuiet(press, 1500, 120000);
         const std::vector<DamageWatch::Sighting> seen = damage.stop();
         if (!heard || !boundaryGaps(press, monotonicNs(), gaps)) return false;
-        // Each sentence's sound in the recording, found in turn after the one before it.
-        std::vector<long long> onsets;
+        // Each sentence's sound in the recording, found in turn after the one before it. A
+        // sentence recorded longer or shorter than the library made it broke off on the way (the
+        // sound server ran dry): past the break its words are not where the library puts them,
+        // nor can the sentences after it be told from the break's silence; so from that sentence
+        // on the reading's words are left out, and counted.
+        std::vector<long long> onsets; // -1 for a word left out
         long long from = press;
-        double worstLength = 0;
+        bool broken = false;
         for (const SpokenSentence& s : spoken) {
-            const long long start = monitor_.firstSoundAfter(from);
-            if (start < 0) return false;
+            const long long start = broken ? -1 : monitor_.firstSoundAfter(from);
             const long long end = start + s.nsOf(s.lastLoud - s.firstLoud);
-            const long long last = monitor_.lastSoundBefore(start, end + 100'000'000LL);
-            worstLength = std::max(worstLength, std::abs(msBetween(end, last)));
-            for (const qint64 w : s.words)
-                onsets.push_back(start + s.nsOf(w - s.firstLoud));
+            const long long last =
+                start < 0 ? -1 : monitor_.lastSoundBefore(start, end + 100'000'000LL);
+            if (!broken && (last < 0 || std::abs(msBetween(end, last)) > lengthSlackMs)) {
+                std::fprintf(stderr, "  the sound broke in sentence %zu: %.1f ms off its length\n",
+                             size_t(&s - spoken.data()) + 1,
+                             last < 0 ? -1.0 : msBetween(end, last));
+                broken = true;
+                ++brokenReadings;
+            }
+            for (const qint64 w : s.words) {
+                onsets.push_back(broken ? -1 : start + s.nsOf(w - s.firstLoud));
+                if (broken) ++wordsLeftOut;
+            }
             from = end + 100'000'000LL;
         }
         std::vector<long long> shown;
@@ -227,10 +244,7 @@ bool LatencyBench::wordRows() {
                 shown.push_back(s.ns);
                 grabs.push_back(s.grabMs);
             }
-        std::fprintf(stderr,
-                     "  %zu highlights for %zu words; sentence lengths within %.1f ms of the "
-                     "library's\n",
-                     shown.size(), onsets.size(), worstLength);
+        std::fprintf(stderr, "  %zu highlights for %zu words\n", shown.size(), onsets.size());
         if (shown.size() != onsets.size()) {
             for (const DamageWatch::Sighting& s : seen)
                 std::fprintf(stderr, "    %.1f ms: %d,%d %dx%d\n", msBetween(press, s.ns),
@@ -238,7 +252,7 @@ bool LatencyBench::wordRows() {
             return false;
         }
         for (size_t i = 0; i < shown.size(); ++i)
-            lag.push_back(msBetween(onsets[i], shown[i]));
+            if (onsets[i] >= 0) lag.push_back(msBetween(onsets[i], shown[i]));
         return true;
     };
     for (int r = 0; r < rounds_; ++r) {
@@ -287,6 +301,8 @@ bool LatencyBench::wordRows() {
     figure("word_highlight_lag_max_ms", *std::max_element(lag.begin(), lag.end()));
     figure("word_highlights", double(lag.size()), 0);
     figure("word_highlight_grab_ms", median(grabs), 2);
+    figure("word_broken_readings", brokenReadings, 0);
+    figure("word_words_left_out", wordsLeftOut, 0);
     std::fflush(stdout);
     return true;
 }
