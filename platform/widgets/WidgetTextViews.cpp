@@ -281,30 +281,39 @@ public:
     QTextCursor stretch;
 
 protected:
-    // Scrolling moves the viewport's children: the frame is put back over it as it paints.
+    // Scrolling moves the viewport's children: the frame is put back over it as it paints, and
+    // drawn again when the text under it has moved. Repainting it at every paint of the viewport
+    // would paint the viewport again, without end.
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::Resize || event->type() == QEvent::Paint) {
             if (geometry() != box_->viewport()->rect()) setGeometry(box_->viewport()->rect());
-            update();
+            if (frame() != drawn_) update();
         }
         return false;
     }
     void paintEvent(QPaintEvent*) override {
-        if (stretch.isNull() || !stretch.hasSelection()) return;
+        drawn_ = frame();
+        if (drawn_.isNull()) return;
+        QPainter p(this);
+        p.setPen(QPen(palette().color(QPalette::Active, QPalette::Link), 2));
+        p.drawRect(drawn_);
+    }
+
+private:
+    // Where the frame goes now; null when there is no stretch.
+    QRect frame() const {
+        if (stretch.isNull() || !stretch.hasSelection()) return {};
         QTextCursor from = stretch, to = stretch;
         from.setPosition(stretch.selectionStart());
         to.setPosition(stretch.selectionEnd());
         const QRect a = box_->cursorRect(from), b = box_->cursorRect(to);
         // A stretch that wraps is framed to the end of its first line.
         const int right = b.top() == a.top() ? b.left() : width() - 1;
-        QPainter p(this);
-        p.setPen(QPen(palette().color(QPalette::Active, QPalette::Link), 2));
-        p.drawRect(
-            QRect(QPoint(a.left(), a.top()), QPoint(right, a.bottom())).adjusted(0, 0, 1, 0));
+        return QRect(QPoint(a.left(), a.top()), QPoint(right, a.bottom())).adjusted(0, 0, 1, 0);
     }
 
-private:
     QPlainTextEdit* box_;
+    QRect drawn_; // where it was drawn last
 };
 } // namespace
 
