@@ -85,6 +85,16 @@ bool caughtUp(const QString& rawFile) {
     return true;
 }
 
+// The file names of the programs that the busy children of process `pid` run.
+QStringList busyProgramsOf(qint64 pid) {
+    QStringList programs;
+    for (const qint64 child : busyChildrenOf(pid))
+        programs.append(
+            QFileInfo(QFileInfo(QStringLiteral("/proc/%1/exe").arg(child)).canonicalFilePath())
+                .fileName());
+    return programs;
+}
+
 // What a user sees of the main box while the program reads, look after look, and which programs
 // the program has at work meanwhile.
 class ReadingWatch {
@@ -94,14 +104,17 @@ public:
           // Inside the box's frame, which the style may draw in a colour near the marks'.
           area_(app.inWindow(place::Text1).adjusted(4, 4, -4, -4)) {}
 
-    // Looks until `done` holds, every 50 ms; false if it does not within `timeoutMs`.
+    // Looks until `done` holds, every 50 ms; false if it does not within `timeoutMs`, or if the
+    // window cannot be grabbed.
     bool until(const std::function<bool()>& done, int timeoutMs = 30000) {
+        bool grabbed = true;
         return waitUntil(
-            [&] {
-                look();
-                return done();
-            },
-            timeoutMs);
+                   [&] {
+                       grabbed = look();
+                       return !grabbed || done();
+                   },
+                   timeoutMs) &&
+               grabbed;
     }
 
     // Every place the word highlight has stood at for two looks in a row, in the order seen,
@@ -117,9 +130,12 @@ public:
     QSet<QString> busyPrograms;
 
 private:
-    void look() {
+    bool look() {
         const QImage box = grabWindow(env_, app_.windowId(), area_);
-        ASSERT_FALSE(box.isNull()) << "the window cannot be grabbed";
+        if (box.isNull()) {
+            ADD_FAILURE() << "the window cannot be grabbed";
+            return false;
+        }
         QRect word, unit;
         for (int y = 0; y < box.height(); ++y) {
             const auto* line = reinterpret_cast<const QRgb*>(box.constScanLine(y));
@@ -139,10 +155,9 @@ private:
         if (wordShown && word == lastWord_ && (words.isEmpty() || words.constLast() != word))
             words.append(word);
         lastWord_ = word;
-        for (const qint64 child : busyChildrenOf(app_.process().pid()))
-            busyPrograms.insert(
-                QFileInfo(QFileInfo(QStringLiteral("/proc/%1/exe").arg(child)).canonicalFilePath())
-                    .fileName());
+        for (const QString& program : busyProgramsOf(app_.process().pid()))
+            busyPrograms.insert(program);
+        return true;
     }
 
     QProcessEnvironment env_;
@@ -184,6 +199,10 @@ protected:
             << app->title().toStdString();
         turnOnFollowing();
         typeIntoText1(sentences);
+        // The synthesizer kept ready for a new speed is waiting for its text by now, so that an
+        // espeak-ng at work during the reading would be one that speaks.
+        ASSERT_TRUE(waitUntil(
+            [&] { return !busyProgramsOf(app->process().pid()).contains(espeakProgram); }));
     }
 
     const QString heard = tmp.filePath(QStringLiteral("heard.raw"));
@@ -231,8 +250,10 @@ TEST_F(RealSpeechWords, EscSilencesTheReadingAndTheNextSpeakBeginsTheSentenceAga
     const QRect heardAtEsc = watch.wordMark;
     const qsizetype seenAtEsc = watch.words.size();
     app->key({QStringLiteral("Escape")});
-    ASSERT_TRUE(watch.until([&] { return !watch.wordShown && !watch.unitShown; }))
-        << "still marked after Esc";
+    // Paused: the word no longer highlighted, the sentence underlined instead of selected.
+    ASSERT_TRUE(watch.until([&] {
+        return !watch.wordShown && !watch.unitShown && !watch.unitMark.isNull();
+    })) << "not paused after Esc";
     // The highlight stopped on that word, or on the next if it began while the key was on its
     // way: the rest of the sentence was not read out.
     QList<QRect> movedTo = watch.words.mid(seenAtEsc);
