@@ -37,6 +37,10 @@ QString cutToBytes(const QString& text, qsizetype maxBytes) {
     qsizetype cut = 0;
     qsizetype bytes = 0;
     for (qsizetype at = graphemes.toNextBoundary(); at > 0; at = graphemes.toNextBoundary()) {
+        // The finder may part a surrogate pair that follows a combining mark; a character is
+        // never cut in two.
+        if (at < text.size() && text[at - 1].isHighSurrogate() && text[at].isLowSurrogate())
+            continue;
         bytes += QStringView(text).sliced(cut, at - cut).toUtf8().size();
         if (bytes > maxBytes) break;
         cut = at;

@@ -90,6 +90,9 @@ TEST(BookParts, FileNamesAreNumberedAndHoldWhatANameCan) {
          x("01 ") + QString(117, u'a') + x(".mp3")},
         {1, 2, QString(114, u'a') + QString::fromUcs4(U"\U0001F600\U0001F600"), SoundFormat::Mp3,
          x("01 ") + QString(114, u'a') + QString::fromUcs4(U"\U0001F600") + x(".mp3")},
+        // Qt's grapheme finder parts this pair after a Gujarati letter: still never split.
+        {1, 2, QString(115, u'a') + QString::fromUcs4(U"\u0AF9\U0001BF41"), SoundFormat::Mp3,
+         x("01 ") + QString(115, u'a') + QString::fromUcs4(U"\u0AF9") + x(".mp3")},
         // A letter and its accent stay together or go together.
         {1, 2, QString(119, u'c') + x("e\u0301"), SoundFormat::Mp3,
          x("01 ") + QString(119, u'c') + x(".mp3")},
