@@ -145,6 +145,9 @@ void SynthDriver::runWait(const SynthCommand& command) {
     ChildProcess* p = process.get();
     waiting_.append(p);
     emit processStarted(launch);
+    // This piece took the synthesizer made ready: another is made ready for the likeliest next
+    // piece while it speaks, so that the next one need not wait for a start.
+    if (piece) prepareSoon_->start();
     if (p->isRunning()) {
         // A nested loop keeps every window event served while the synthesizer speaks. It ends
         // with this process alone: a wait nested inside it ends with its own.

@@ -7,6 +7,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QMap>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -326,7 +327,29 @@ TEST_F(DriverTest, ARunOfSettingsMakesOneSynthesizerReady) {
     synth->runWait(piece({"-v", "en", "-p", "60"}, "Fino."));
     EXPECT_EQ(fake::log(), (QList<QStringList>{{"-v", "en", "-p", "60", "Fino."}}));
     EXPECT_TRUE(processEnded(ready)) << "the ready one spoke the piece and ended";
-    EXPECT_TRUE(childProcesses().isEmpty());
+    // What may wait now is one made ready for a next piece like the last.
+    EXPECT_LE(readySynthesizers().size(), 1);
+    for (const QStringList& args : readyArguments())
+        EXPECT_EQ(args, (QStringList{"-v", "en", "-p", "60", "--stdin"}));
+}
+
+// Every piece of a reading finds a synthesizer ready: the one a piece takes is replaced while
+// that piece speaks.
+TEST_F(DriverTest, APieceThatTakesTheReadySynthesizerHasAnotherMadeReady) {
+    ASSERT_TRUE(synth->findEngine({fake::path()}));
+    synth->prepare({"-v", "eo", "-p", "50"});
+    ASSERT_TRUE(serveUntil([] { return readySynthesizers().size() == 1; }));
+    QList<qint64> readyBefore;
+    for (const char* text : {"Unu.", "Du.", "Tri."}) {
+        ASSERT_TRUE(serveUntil([] { return readySynthesizers().size() == 1; })) << text;
+        readyBefore.append(readySynthesizers().first());
+        synth->runWait(piece({"-v", "eo", "-p", "50"}, text));
+    }
+    ASSERT_TRUE(serveUntil([] { return readySynthesizers().size() == 1; }));
+    readyBefore.append(readySynthesizers().first());
+    EXPECT_EQ(QSet<qint64>(readyBefore.begin(), readyBefore.end()).size(), 4)
+        << "each piece had one of its own, and one waits for the next";
+    EXPECT_EQ(readyArguments(), (QList<QStringList>{{"-v", "eo", "-p", "50", "--stdin"}}));
 }
 
 // Echoes are never waited for, so two of them may run at once and log in either order.
