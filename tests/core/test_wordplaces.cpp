@@ -17,9 +17,7 @@ struct ToldWord {
 QList<ToldWord> toldWords(const QString& text) {
     const QList<uint> points = text.toUcs4();
     auto isGap = [](uint c) { return c == ' ' || c == '\r' || c == '\n' || c == '\t'; };
-    auto isMark = [](uint c) {
-        return c <= 0xFFFF && QStringView(u".,?!;:()<>").contains(QChar(char16_t(c)));
-    };
+    auto isMark = [](uint c) { return QStringView(u".,?!;:()<>").contains(QChar(c)); };
     QList<ToldWord> words;
     for (qsizetype i = 0; i < points.size();) {
         if (isGap(points[i])) {
