@@ -12,7 +12,7 @@
 
 void velkoForm::speak_Click() {
     sizeView_->setText(signPadded(mainView_->length()));
-    reader_->skip();
+    driver_.stopSpeak();
     reader_->screenRead();
     reader_->focus1();
 }

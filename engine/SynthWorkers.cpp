@@ -355,11 +355,6 @@ struct Collected : SynthOutput {
 } // namespace
 
 void WorkerSynthesis::read(QByteArray& samples) {
-    Collected out(samples, format_);
-    readInto(out);
-}
-
-void WorkerSynthesis::readInto(SynthOutput& out) {
     if (paused_ || fd_ < 0) return;
     QByteArray& bytes = readBuffer();
     bytes.resize(readBytes);
@@ -369,6 +364,7 @@ void WorkerSynthesis::readInto(SynthOutput& out) {
     } while (n < 0 && errno == EINTR);
     if (n < 0 && errno == EAGAIN) return;
     if (n > 0) {
+        Collected out(samples, format_);
         if (!stream_.feed(QByteArrayView(bytes.constData(), n), out)) {
             error_ = QCoreApplication::translate("SpeechExport",
                                                  "The synthesizer's sound for \"%1\" came garbled.")

@@ -22,7 +22,6 @@ STATES = {
     pyatspi.STATE_FOCUSABLE: "focusable",
     pyatspi.STATE_FOCUSED: "focused",
     pyatspi.STATE_SHOWING: "showing",
-    pyatspi.STATE_CHECKED: "checked",
 }
 
 
