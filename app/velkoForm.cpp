@@ -2,7 +2,10 @@
 
 #include "engine/LanguageTable.h"
 #include "engine/SynthDriver.h"
+#include "engine/SynthWorkers.h"
 #include "platform/SingleInstance.h"
+#include "platform/SoundPlayer.h"
+#include "reader/WordFollower.h"
 #include "sources/KeyCodes.h"
 
 #include <QAction>
@@ -259,6 +262,12 @@ void velkoForm::buildMenus() {
     connect(keyEchoItem_, &QAction::triggered, this, [this](bool on) {
         keyEchoChoice_ = on;
         applyScreenReaderMode();
+    });
+    followWordsItem_ = audioMenu_->addAction(tr("&Follow each word"));
+    followWordsItem_->setCheckable(true);
+    connect(followWordsItem_, &QAction::triggered, this, [this](bool on) {
+        if (saved_) saved_->setFollowWords(on);
+        applyFollowWords();
     });
 }
 

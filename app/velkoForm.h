@@ -28,7 +28,10 @@ class QPlainTextEdit;
 class QPushButton;
 class QScrollBar;
 class SingleInstance;
+class SoundPlayer;
 class SynthDriver;
+class SynthWorkers;
+class WordFollower;
 
 struct StartupConfig {
     QStringList engineLocations; // synthesizer install locations, tried in order
@@ -77,6 +80,9 @@ private:
     // Shows a short text in the status line, which a screen reader speaks.
     void announce(const QString& text);
     void readingStateChanged(ReadingState state);
+    // Word mode as the menu item has it, once no reading is under way (the one under way goes on
+    // as it began); on only where the library speaks as the synthesizer in use.
+    void applyFollowWords();
 
     // --- start-up, exit and settings ---
     void owari_Click();
@@ -183,6 +189,7 @@ private:
     QAction* fromStartItem_ = nullptr;
     QAction* screenReaderItem_ = nullptr;
     QAction* keyEchoItem_ = nullptr;
+    QAction* followWordsItem_ = nullptr;
     QActionGroup* languageGroup_ = nullptr;
     Announcer* statusLine_ = nullptr;
 
@@ -219,6 +226,11 @@ private:
     // The reading: the voice, settings and markup it is made with, and where it stands.
     ReadingSession session_;
     std::unique_ptr<ScreenReader> reader_;
+    // Word mode, made when first turned on: the library's voice processes, the sound, and what
+    // plays the pieces through them (in this order, so that it goes first).
+    std::unique_ptr<SynthWorkers> workers_;
+    std::unique_ptr<SoundPlayer> player_;
+    std::unique_ptr<WordFollower> follower_;
     std::unique_ptr<SingleInstance> instance_;
     // The user's choices kept for the next start; none when the start-up named no file.
     std::unique_ptr<SavedSettings> saved_;

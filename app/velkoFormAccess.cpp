@@ -169,4 +169,6 @@ void velkoForm::readingStateChanged(ReadingState state) {
     } else if (state == ReadingState::Idle && lastState_ == ReadingState::Reading)
         announce(tr("Reading finished"));
     lastState_ = state;
+    // A change of word mode made during the reading applies once it is over.
+    if (!session_.readBusy()) applyFollowWords();
 }

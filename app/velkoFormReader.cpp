@@ -12,7 +12,7 @@
 
 void velkoForm::speak_Click() {
     sizeView_->setText(signPadded(mainView_->length()));
-    driver_.stopSpeak();
+    reader_->skip();
     reader_->screenRead();
     reader_->focus1();
 }

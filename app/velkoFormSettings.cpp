@@ -1,9 +1,12 @@
 #include "app/velkoForm.h"
 
 #include "engine/SynthDriver.h"
+#include "engine/SynthWorkers.h"
 #include "platform/Dialogs.h"
 #include "platform/Placement.h"
 #include "platform/SingleInstance.h"
+#include "platform/SoundPlayer.h"
+#include "reader/WordFollower.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -29,6 +32,8 @@ bool velkoForm::Form_Load(const StartupConfig& config) {
     }
     TTLsettei();
     if (!driver_.findEngine(config.engineLocations)) return false;
+    if (saved_) followWordsItem_->setChecked(saved_->followWords().value_or(false));
+    applyFollowWords();
     // From now on a synthesizer stands ready for the likeliest next piece.
     connect(&session_, &ReadingSession::likelyOptionsChanged, &driver_, &SynthDriver::prepare);
     driver_.prepare(session_.likelyOptions());
@@ -92,4 +97,26 @@ void velkoForm::restoreSettings() {
 
 void velkoForm::TTLsettei() {
     setWindowTitle(session_.title());
+}
+
+void velkoForm::applyFollowWords() {
+    if (session_.readBusy()) return;
+    const bool on = followWordsItem_->isChecked() && SynthWorkers::standFor(driver_.enginePath());
+    if (on && !follower_) {
+        workers_ = std::make_unique<SynthWorkers>();
+        player_ = std::make_unique<SoundPlayer>();
+        follower_ = std::make_unique<WordFollower>(
+            *workers_, *player_, [this](const SynthCommand& c) { driver_.runWait(c); });
+        connect(&session_, &ReadingSession::likelyOptionsChanged, follower_.get(),
+                [this](const QStringList& options) {
+                    if (followWordsItem_->isChecked()) follower_->prepare(options);
+                });
+    }
+    // A stream at the synthesizer's rate is opened and the voice loaded ahead, so that the first
+    // word sounds at once.
+    if (on) {
+        player_->prepare(22050, 1);
+        follower_->prepare(session_.likelyOptions());
+    }
+    reader_->setWordFollower(on ? follower_.get() : nullptr);
 }

@@ -9,13 +9,17 @@
 //    "espeak-ng -f" on the same text;
 //  - idle cost: memory and processor time of the program and of its synthesizer processes while
 //    nothing is spoken;
-//  - start-up to a mapped window, beside KMouth, on the same X server and window manager.
+//  - start-up to a mapped window, beside KMouth, on the same X server and window manager;
+//  - with "Follow each word" on, in a second start of the program: the first sound, the sound
+//    heard after Pause, the silence between sentences, and when each word's highlight appears
+//    on the screen against the moment its sound is heard.
 // The candidates of a row take turns in every round; each figure is the median of its rounds,
 // and every ratio or difference is taken between figures of this one run. The kernel's process
 // events split the program's share from the synthesizer's (root only; without them those rows
 // are left out). Prints "@ key value" lines, one figure each. This file runs the rows in order;
 // latency.h says where each part lives.
-// Usage: bench_latency [rounds, 5 by default]
+// Usage: bench_latency [--words] [rounds, 5 by default]; with --words only the first sound and
+// the word rows.
 #include "bench/latency.h"
 
 #include <QCoreApplication>
@@ -23,6 +27,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 int LatencyBench::runAll() {
     QString error;
@@ -30,15 +35,25 @@ int LatencyBench::runAll() {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }
-    if (!startupRows() || !startVelko() || !firstSoundRows() || !gapRows() || !idleRows()) return 1;
+    if (wordsOnly_) {
+        if (!startVelko(QStringLiteral("run"), latency::firstSentence) || !firstSoundRows() ||
+            !wordRows())
+            return 1;
+    } else if (!startupRows() || !startVelko(QStringLiteral("run"), latency::firstSentence) ||
+               !firstSoundRows() || !gapRows() || !idleRows() || !wordRows()) {
+        return 1;
+    }
     latency::figure("monitor_delivery_ms", monitor_.deliveryMs());
     return 0;
 }
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    LatencyBench bench(rounds);
+    int arg = 1;
+    const bool wordsOnly = argc > arg && std::strcmp(argv[arg], "--words") == 0;
+    if (wordsOnly) ++arg;
+    const int rounds = argc > arg ? std::max(1, std::atoi(argv[arg])) : 5;
+    LatencyBench bench(rounds, wordsOnly);
     std::printf("@ rounds %d\n", rounds);
     return bench.runAll();
 }

@@ -2,7 +2,9 @@
 // The latency benchmark (bench_latency.cpp): the real program under an X server and a sound server
 // of the benchmark's own, beside espeak-ng, spd-say and KMouth. The candidates are started and
 // waited for in latency_setup.cpp; the rows are taken in latency_startup.cpp (start-up),
-// latency_speech.cpp (first sound, silence between sentences) and latency_idle.cpp (idle cost).
+// latency_speech.cpp (first sound, silence between sentences), latency_idle.cpp (idle cost) and
+// latency_words.cpp (the same with each word followed).
+#include "bench/damage_watch.h"
 #include "bench/proc_events.h"
 #include "bench/sound_monitor.h"
 #include "bench/x_watch.h"
@@ -15,6 +17,7 @@
 #include <QTemporaryDir>
 
 #include <cstddef>
+#include <limits>
 #include <memory>
 #include <sys/types.h>
 #include <vector>
@@ -39,6 +42,9 @@ inline double msBetween(long long fromNs, long long toNs) {
     return double(toNs - fromNs) / 1e6;
 }
 
+// The ten sentences of the rows of silence between sentences, as one text.
+QString tenSentences();
+
 // One figure on standard output, as "@ key value".
 void figure(const char* key, double value, int decimals = 1);
 
@@ -53,7 +59,8 @@ QStringList synthesizerOptions(const QStringList& programArgs, const QString& te
 
 class LatencyBench {
 public:
-    explicit LatencyBench(int rounds) : rounds_(rounds) {}
+    // With `wordsOnly`, only the rows that the word rows stand beside are taken, with them.
+    LatencyBench(int rounds, bool wordsOnly) : rounds_(rounds), wordsOnly_(wordsOnly) {}
     ~LatencyBench();
     LatencyBench(const LatencyBench&) = delete;
     LatencyBench& operator=(const LatencyBench&) = delete;
@@ -67,10 +74,22 @@ private:
     bool startupRows();
     template <typename StartUp>
     bool answerKmouthQuestions(const QProcessEnvironment& kmouthEnv, StartUp& startUp);
-    bool startVelko();
+    // Starts the program with `text` typed into its box. Its settings live in `dir` (made
+    // afresh): first-start settings, with "Follow each word" on when `followWords`.
+    bool startVelko(const QString& dir, const QString& text, bool followWords = false);
     bool firstSoundRows();
     bool gapRows();
     bool idleRows();
+    bool wordRows();
+
+    // Writes the ten sentences to a file once; the synthesizer reads it with -f.
+    QString tenSentencesFile();
+    // The nine longest silences of the reading recorded in [fromNs, toNs) are its sentence
+    // boundaries: appends them to `into`. False when there are fewer silences.
+    bool boundaryGaps(long long fromNs, long long toNs, std::vector<double>& into) const;
+    // espeak-ng -f on the ten sentences with the program's voice and pitch, in silence; its
+    // boundaries go to `into`.
+    bool readWhole(std::vector<double>& into);
 
     // Waits until nothing has been heard for `quietMs`, so that the next candidate starts in
     // silence.
@@ -104,4 +123,8 @@ private:
     std::unique_ptr<Velko> velko_;
     QPoint speakAt_;
     QStringList velkoArgs_; // the synthesizer arguments of the program's first reading
+    // Medians of the first sound of this run, for the word rows to stand beside.
+    double firstSoundVelkoMs_ = std::numeric_limits<double>::quiet_NaN();
+    double firstSoundEspeakMs_ = std::numeric_limits<double>::quiet_NaN();
+    bool wordsOnly_ = false;
 };

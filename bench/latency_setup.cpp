@@ -134,8 +134,19 @@ void LatencyBench::startSpeechDispatcher() {
     }
 }
 
-bool LatencyBench::startVelko() {
-    velko_ = std::make_unique<Velko>(velkoEnvironment(privateDir(tmp_, QStringLiteral("run"))));
+bool LatencyBench::startVelko(const QString& dir, const QString& text, bool followWords) {
+    const QString runtimeDir = privateDir(tmp_, dir);
+    if (followWords) {
+        // The settings file the program keeps its choices in, as the Audio menu leaves it.
+        const QString settings = runtimeDir + QStringLiteral("/config/velko");
+        QDir().mkpath(settings);
+        QFile f(settings + QStringLiteral("/velko.conf"));
+        if (!f.open(QIODevice::WriteOnly) || f.write("[speech]\nfollowWords=true\n") < 0) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(f.fileName()));
+            return false;
+        }
+    }
+    velko_ = std::make_unique<Velko>(velkoEnvironment(runtimeDir));
     QString error;
     if (!velko_->start(QStringLiteral(VELKO_PATH), &error)) {
         std::fprintf(stderr, "VELKO: %s\n", qPrintable(error));
@@ -144,7 +155,7 @@ bool LatencyBench::startVelko() {
     if (haveEvents_) events_.watch(pid_t(velko_->process().pid()));
     velko_->click(place::Text1);
     velko_->key({QStringLiteral("ctrl+a")});
-    velko_->type(firstSentence);
+    velko_->type(text);
     int x = 0, y = 0;
     xw_.originOf(velko_->windowId().toULong(), &x, &y);
     speakAt_ = QPoint(x, y) + velko_->inWindow(place::speak).center();

@@ -86,6 +86,8 @@ bool LatencyBench::firstSoundRows() {
     }
     std::fprintf(stderr, "the program ran: espeak-ng %s\n", qPrintable(velkoArgs_.join(u' ')));
     const double v = median(velko), d = median(direct);
+    firstSoundVelkoMs_ = v;
+    firstSoundEspeakMs_ = d;
     figure("first_sound_velko_ms", v);
     figure("first_sound_espeak_ms", d);
     figure("first_sound_velko_minus_espeak_ms", v - d);
@@ -103,34 +105,50 @@ bool LatencyBench::firstSoundRows() {
     return true;
 }
 
-bool LatencyBench::gapRows() {
+QString latency::tenSentences() {
     QString text;
     for (int i = 0; i < textSentences; ++i)
         text += (i ? QStringLiteral(" ") : QString()) + QString::fromLatin1(sentences[i]);
-    const QString textPath = tmp_.filePath(QStringLiteral("ten.txt"));
-    {
-        QFile f(textPath);
-        if (!f.open(QIODevice::WriteOnly)) return false;
-        f.write(text.toUtf8());
-    }
+    return text;
+}
+
+QString LatencyBench::tenSentencesFile() {
+    const QString path = tmp_.filePath(QStringLiteral("ten.txt"));
+    QFile f(path);
+    if (!f.exists() && f.open(QIODevice::WriteOnly)) f.write(tenSentences().toUtf8());
+    return path;
+}
+
+// The nine longest silences of a reading are its sentence boundaries: the pauses inside a
+// sentence without commas are far shorter.
+bool LatencyBench::boundaryGaps(long long fromNs, long long toNs, std::vector<double>& into) const {
+    std::vector<double> s = monitor_.silences(fromNs, toNs, 20);
+    if (int(s.size()) < boundaries) return false;
+    std::sort(s.begin(), s.end(), std::greater<>());
+    std::fprintf(stderr, "  boundaries %.0f to %.0f ms, the longest other silence %.0f ms\n",
+                 s[boundaries - 1], s[0], int(s.size()) > boundaries ? s[boundaries] : 0.0);
+    into.insert(into.end(), s.begin(), s.begin() + boundaries);
+    return true;
+}
+
+bool LatencyBench::readWhole(std::vector<double>& into) {
     // The same voice and pitch as the program's runs.
-    QStringList wholeArgs = synthesizerOptions(velkoArgs_, firstSentence);
-    wholeArgs << QStringLiteral("-f") << textPath;
+    const QStringList args = synthesizerOptions(velkoArgs_, firstSentence)
+                             << QStringLiteral("-f") << tenSentencesFile();
+    waitForQuiet();
+    QString error;
+    const long long t0 = monotonicNs();
+    const pid_t pid = spawnProgram(synthesizer, args, env_, nullptr, &error);
+    if (pid <= 0 || !waitForExit(pid, 120000)) return false;
+    waitForQuiet();
+    return boundaryGaps(t0, monotonicNs(), into);
+}
+
+bool LatencyBench::gapRows() {
     velko_->click(place::Text1);
     velko_->key({QStringLiteral("ctrl+a")});
-    velko_->type(text);
+    velko_->type(tenSentences());
 
-    // The nine longest silences of a reading are its sentence boundaries: the pauses inside a
-    // sentence without commas are far shorter.
-    auto boundaryGaps = [&](long long fromNs, long long toNs, std::vector<double>& into) {
-        std::vector<double> s = monitor_.silences(fromNs, toNs, 20);
-        if (int(s.size()) < boundaries) return false;
-        std::sort(s.begin(), s.end(), std::greater<>());
-        std::fprintf(stderr, "  boundaries %.0f to %.0f ms, the longest other silence %.0f ms\n",
-                     s[boundaries - 1], s[0], int(s.size()) > boundaries ? s[boundaries] : 0.0);
-        into.insert(into.end(), s.begin(), s.begin() + boundaries);
-        return true;
-    };
     std::vector<double> velko, whole, processGaps;
     auto viaVelko = [&] {
         const long long press = pressSpeak();
@@ -148,18 +166,9 @@ bool LatencyBench::gapRows() {
         }
         return boundaryGaps(press, monotonicNs(), velko);
     };
-    auto viaWhole = [&] {
-        waitForQuiet();
-        QString error;
-        const long long t0 = monotonicNs();
-        const pid_t pid = spawnProgram(synthesizer, wholeArgs, env_, nullptr, &error);
-        if (pid <= 0 || !waitForExit(pid, 120000)) return false;
-        waitForQuiet();
-        return boundaryGaps(t0, monotonicNs(), whole);
-    };
     for (int r = 0; r < rounds_; ++r) {
         for (int k = 0; k < 2; ++k) {
-            if (!((r + k) % 2 == 0 ? viaVelko() : viaWhole())) {
+            if (!((r + k) % 2 == 0 ? viaVelko() : readWhole(whole))) {
                 std::fprintf(stderr, "silence between sentences: round %d failed\n", r + 1);
                 return false;
             }

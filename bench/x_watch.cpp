@@ -51,16 +51,19 @@ int ignoreErrors(Display*, XErrorEvent*) {
 }
 } // namespace
 
+Display* openDisplay(const QString& name, QString* error) {
+    Display* d = XOpenDisplay(name.toLocal8Bit().constData());
+    if (!d && error) *error = QStringLiteral("cannot open display ") + name;
+    return d;
+}
+
 XWatch::~XWatch() {
     if (display_) XCloseDisplay(display_);
 }
 
 bool XWatch::open(const QString& display, QString* error) {
-    display_ = XOpenDisplay(display.toLocal8Bit().constData());
-    if (!display_) {
-        if (error) *error = QStringLiteral("cannot open display ") + display;
-        return false;
-    }
+    display_ = openDisplay(display, error);
+    if (!display_) return false;
     int event = 0, err = 0, major = 0, minor = 0;
     if (!XTestQueryExtension(display_, &event, &err, &major, &minor)) {
         if (error) *error = QStringLiteral("the X server has no XTest extension");
@@ -84,6 +87,15 @@ long long XWatch::click() {
     const long long now = monotonicNs();
     XTestFakeButtonEvent(display_, 1, True, CurrentTime);
     XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+    XFlush(display_);
+    return now;
+}
+
+long long XWatch::tap(const char* keysym) {
+    const unsigned code = XKeysymToKeycode(display_, XStringToKeysym(keysym));
+    const long long now = monotonicNs();
+    XTestFakeKeyEvent(display_, code, True, CurrentTime);
+    XTestFakeKeyEvent(display_, code, False, CurrentTime);
     XFlush(display_);
     return now;
 }

@@ -8,6 +8,9 @@
 
 typedef struct _XDisplay Display;
 
+// A connection to the X server `name`; null with the reason in `error`.
+Display* openDisplay(const QString& name, QString* error);
+
 class XWatch {
 public:
     XWatch() = default;
@@ -25,6 +28,9 @@ public:
     // Presses and releases the left button with nothing between them; the monotonic time just
     // before the press.
     long long click();
+    // Presses and releases the key `keysym` (an X key name, as "Escape") with nothing between
+    // them; the monotonic time just before the press.
+    long long tap(const char* keysym);
 
     // Call before starting the program: from now on the server reports new windows.
     void watchWindows();

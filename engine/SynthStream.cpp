@@ -52,6 +52,10 @@ void SynthStreamWriter::sound(std::span<const qint16> samples) {
         qToLittleEndian<qint16>(samples.data(), qsizetype(n), r + header);
         samples = samples.subspan(n);
     }
+    if (!soundSent_) {
+        soundSent_ = true;
+        flush();
+    }
 }
 
 bool SynthStreamWriter::finish(SynthEnding ending) {

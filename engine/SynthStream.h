@@ -12,8 +12,9 @@ enum class SynthEnding : quint8 { Spoken = 0, Declined = 1 };
 // A synthesis's output written as a stream of records (the sample rate, samples, words, the
 // end) to a pipe, for a SynthStream in another process of this program. The records are held in
 // a buffer of the writer's own, which a process forked for one piece keeps on its stack (every
-// page such a process writes costs it a fault), and written once it is full. Writes block while
-// the pipe is full, so a reader that waits holds the writer back.
+// page such a process writes costs it a fault), and written once it is full; the first sound is
+// written at once, since a listener waits for it. Writes block while the pipe is full, so a
+// reader that waits holds the writer back.
 class SynthStreamWriter : public SynthOutput {
 public:
     explicit SynthStreamWriter(int fd) : fd_(fd) {}
@@ -31,6 +32,7 @@ private:
     char buffer_[16 * 1024];
     size_t size_ = 0;
     bool failed_ = false;
+    bool soundSent_ = false;
 };
 
 // Reads the stream of a SynthStreamWriter as it arrives, in pieces of any size, handing on what

@@ -355,6 +355,11 @@ struct Collected : SynthOutput {
 } // namespace
 
 void WorkerSynthesis::read(QByteArray& samples) {
+    Collected out(samples, format_);
+    readInto(out);
+}
+
+void WorkerSynthesis::readInto(SynthOutput& out) {
     if (paused_ || fd_ < 0) return;
     QByteArray& bytes = readBuffer();
     bytes.resize(readBytes);
@@ -364,7 +369,6 @@ void WorkerSynthesis::read(QByteArray& samples) {
     } while (n < 0 && errno == EINTR);
     if (n < 0 && errno == EAGAIN) return;
     if (n > 0) {
-        Collected out(samples, format_);
         if (!stream_.feed(QByteArrayView(bytes.constData(), n), out)) {
             error_ = QCoreApplication::translate("SpeechExport",
                                                  "The synthesizer's sound for \"%1\" came garbled.")

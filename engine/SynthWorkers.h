@@ -32,6 +32,9 @@ public:
     // is not running). Returns the reading end of a pipe (close-on-exec) on which a SynthStream
     // comes, or -1 when no copy can be started.
     int start(const SynthRequest& request);
+    // Forks the voice's process ahead of its first piece, when it is not running, so that the
+    // piece starts at once. False when it cannot be forked.
+    bool warm(const QByteArray& voice) { return voiceFor(voice) != nullptr; }
     // Ends every voice process and every copy still speaking; start() forks new ones.
     void shutdown();
 
@@ -66,6 +69,9 @@ public:
     ~WorkerSynthesis() override;
 
     void read(QByteArray& samples) override;
+    // Reads what has come and hands each record on to `out` in its order: the rate, the samples
+    // and the words among them. Nothing while reading is paused.
+    void readInto(SynthOutput& out);
     State state() const override;
     std::optional<WavFormat> format() const override { return format_; }
     QString error() const override { return error_; }

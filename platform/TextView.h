@@ -25,6 +25,7 @@ public:
     enum class Mark {
         Reading, // the unit being read
         Paused,  // where a paused reading goes on
+        Word,    // the word being heard, inside the unit being read
     };
     virtual void setMark(Mark, int /*start*/, int /*length*/) {}
 };

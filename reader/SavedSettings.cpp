@@ -10,6 +10,7 @@ namespace {
 const QString voiceKey = QStringLiteral("speech/voice");
 const QString pitchKey = QStringLiteral("speech/pitch");
 const QString speedKey = QStringLiteral("speech/speed");
+const QString followWordsKey = QStringLiteral("speech/followWords");
 
 // How long the choices are still before they are written.
 constexpr int quietMs = 500;
@@ -55,7 +56,7 @@ std::optional<int> keptLanguageRow(const QVariant& value) {
 
 SavedSettings::SavedSettings(const QString& path, QObject* parent) : QObject(parent), path_(path) {
     const QSettings file(path_, QSettings::IniFormat);
-    for (const QString& key : {voiceKey, pitchKey, speedKey})
+    for (const QString& key : {voiceKey, pitchKey, speedKey, followWordsKey})
         if (file.contains(key)) values_.insert(key, file.value(key));
     writeSoon_.setSingleShot(true);
     writeSoon_.setInterval(quietMs);
@@ -83,6 +84,14 @@ std::optional<int> SavedSettings::pitch() const {
 
 std::optional<int> SavedSettings::speed() const {
     return keptWholeNumber(values_.value(speedKey), speedMin, speedMax);
+}
+
+std::optional<bool> SavedSettings::followWords() const {
+    return keptFlag(values_.value(followWordsKey));
+}
+
+void SavedSettings::setFollowWords(bool on) {
+    keep(followWordsKey, on);
 }
 
 void SavedSettings::setLanguageRow(int row) {

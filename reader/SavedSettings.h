@@ -40,11 +40,14 @@ public:
     std::optional<int> languageRow() const;
     std::optional<int> pitch() const;
     std::optional<int> speed() const;
+    // Whether each word is followed as it is heard.
+    std::optional<bool> followWords() const;
 
     // A choice the user made: read back at once, written to the file soon.
     void setLanguageRow(int row);
     void setPitch(int value);
     void setSpeed(int value);
+    void setFollowWords(bool on);
 
     // Writes every change still waiting, now (the program ends without running destructors).
     void flush();

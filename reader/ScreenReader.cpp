@@ -2,16 +2,18 @@
 
 #include "engine/SynthDriver.h"
 #include "platform/TextView.h"
+#include "reader/WordFollower.h"
 
 void ScreenReader::screenRead() {
     // A press of "Speak[Screen] " during a reading only cut the piece short; the reading that is
     // already in progress goes on.
     if (session_.readBusy()) return;
     session_.setState(ReadingState::Reading);
+    // Each reading tries the sound server again.
+    soundFailed_ = false;
     TextView& box = mainText_;
     qsizetype pos = box.selStart();
     session_.userSelection = {int(pos), box.selLength()};
-    const bool selecting = session_.unitShown == UnitShown::Selection;
     PieceCursor cursor(session_.voicing());
     // Reading from the top starts a marked-up text afresh.
     if (pos == 0) cursor.startFromTop();
@@ -28,18 +30,24 @@ void ScreenReader::screenRead() {
         {
             const QString text = box.text();
             len = PieceCursor::unitLength(text, pos);
-            session_.currentUnit = {int(pos), int(std::min(len, text.size() - pos))};
-            if (selecting) {
-                box.setSelStart(int(pos));
-                box.setSelLength(int(len));
-            } else {
-                box.setMark(TextView::Mark::Reading, int(pos), int(len));
-            }
             unit = text.mid(pos, len);
+            // In word mode the unit shows when its sound begins, the one before it still heard.
+            if (wordMode()) {
+                follower_->beginUnit(unit, int(pos));
+                queuedUnit_ = int(pos);
+                skipping_ = false;
+            } else {
+                session_.currentUnit = {int(pos), int(std::min(len, text.size() - pos))};
+                showUnit(int(pos), int(len));
+            }
         }
         cursor.speakUnit(unit, [this](const SynthCommand& command) { speakPart(command); });
+        if (std::exchange(restartUnit_, false)) continue;
         pos += len;
     }
+    // The last unit is heard to its end (through the program, what the sound lost).
+    if (follower_) follower_->waitPending(0);
+    box.setMark(TextView::Mark::Word, 0, 0);
     box.setMark(TextView::Mark::Reading, 0, 0);
     // After Pause the caret stays where Pause put it, and the unit where the reading goes on
     // stays marked.
@@ -48,14 +56,60 @@ void ScreenReader::screenRead() {
         box.setMark(TextView::Mark::Paused, box.selStart(), session_.currentUnit.length);
     else
         box.setSelStart(0);
-    session_.setState(paused                                            ? ReadingState::Paused
+    session_.setState(paused                                       ? ReadingState::Paused
                       : session_.state() == ReadingState::Stopping ? ReadingState::Stopped
-                                                                        : ReadingState::Idle);
+                                                                   : ReadingState::Idle);
 }
 
 void ScreenReader::speakPart(const SynthCommand& command) {
+    if (wordMode()) {
+        // Pause and Stop silence at once: the rest of the unit is not spoken; nor after a skip.
+        if (session_.state() != ReadingState::Reading || skipping_) return;
+        session_.announcePiece(command);
+        // The next piece is synthesized while this one plays.
+        if (follower_->queue(command)) {
+            follower_->waitPending(1);
+            return;
+        }
+        // The program speaks it once everything before it has been heard.
+        follower_->waitPending(0);
+        if (session_.state() == ReadingState::Reading) driver_.runWait(command);
+        return;
+    }
     session_.announcePiece(command);
+    // What word mode queued before its sound failed is spoken first.
+    if (follower_) follower_->waitPending(0);
     driver_.runWait(command);
+}
+
+void ScreenReader::showUnit(int start, int length) {
+    if (session_.unitShown == UnitShown::Selection) {
+        mainText_.setSelStart(start);
+        mainText_.setSelLength(length);
+    } else {
+        mainText_.setMark(TextView::Mark::Reading, start, length);
+    }
+}
+
+void ScreenReader::setWordFollower(WordFollower* follower) {
+    if (follower_) QObject::disconnect(follower_, nullptr, &session_, nullptr);
+    follower_ = follower;
+    soundFailed_ = false;
+    if (!follower_) return;
+    // The connections are the session's: they go with the follower or the session.
+    QObject::connect(follower_, &WordFollower::unitHeard, &session_, [this](int start, int length) {
+        session_.currentUnit = {start, length};
+        mainText_.setMark(TextView::Mark::Word, 0, 0);
+        showUnit(start, length);
+    });
+    QObject::connect(follower_, &WordFollower::wordHeard, &session_, [this](int start, int length) {
+        mainText_.setMark(TextView::Mark::Word, start, length);
+    });
+    QObject::connect(follower_, &WordFollower::failed, &session_, [this] { soundFailed_ = true; });
+}
+
+bool ScreenReader::wordMode() const {
+    return follower_ && !soundFailed_;
 }
 
 void ScreenReader::pause() {
@@ -65,16 +119,30 @@ void ScreenReader::pause() {
     const bool marked = session_.unitShown == UnitShown::Mark && session_.readBusy();
     const int unitStart = marked ? session_.currentUnit.start : mainText_.selStart();
     session_.setState(session_.readBusy() ? ReadingState::Pausing : ReadingState::Paused);
-    driver_.stopSpeak();
+    stopSound();
     focus1();
     mainText_.setSelStart(unitStart);
 }
 
-void ScreenReader::halt() {
+void ScreenReader::skip() {
     driver_.stopSpeak();
+    if (!wordMode() || !session_.readBusy()) return;
+    follower_->stop();
+    skipping_ = true;
+    // The piece queued ahead began the next unit: that unit is read again from its start.
+    restartUnit_ = queuedUnit_ != session_.currentUnit.start;
+}
+
+void ScreenReader::halt() {
+    stopSound();
     session_.setState(session_.readBusy() ? ReadingState::Stopping : ReadingState::Stopped);
 }
 
 void ScreenReader::focus1() {
     mainText_.setFocus();
+}
+
+void ScreenReader::stopSound() {
+    driver_.stopSpeak();
+    if (follower_) follower_->stop();
 }

@@ -3,6 +3,7 @@
 
 class SynthDriver;
 class TextView;
+class WordFollower;
 
 // Reads the main text aloud from the caret, one unit at a time, selecting each unit while it is
 // spoken. Stopping is cooperative: a stop request ends the piece being spoken and takes effect
@@ -22,13 +23,35 @@ public:
     // Stops the reading before its next unit with the caret going to the top, and ends the
     // piece being spoken.
     void halt();
+    // Speak pressed during a reading: the piece being spoken ends and the reading goes on; in
+    // word mode the rest of the unit being heard is skipped and the next unit read.
+    void skip();
     // Gives the main text the focus; a failure to do so changes nothing.
     void focus1();
-    // Announces a piece (the command box shows it) and returns when it has been spoken.
+    // Announces a piece (the command box shows it) and returns when it has been spoken; in word
+    // mode, once it has been queued and the piece before it heard.
     void speakPart(const SynthCommand& command);
 
+    // Word mode: with a follower, the pieces the library takes are spoken through it, and the
+    // unit is shown when its sound begins, the word being heard marked inside it (the follower's
+    // process path must run the driver). Null: every piece goes to the driver, as always.
+    void setWordFollower(WordFollower* follower);
+
 private:
+    void showUnit(int start, int length);
+    bool wordMode() const;
+    // Ends what is speaking: the driver's piece, and in word mode the sound at once.
+    void stopSound();
+
     ReadingSession& session_;
     SynthDriver& driver_;
     TextView& mainText_;
+    WordFollower* follower_ = nullptr;
+    bool soundFailed_ = false; // the follower could not play: the reading goes on without it
+    // Word mode: the unit whose pieces are being queued (a piece ahead of the sound may already
+    // belong to the unit after the one heard); the rest of it is not spoken; it is read again
+    // from its start.
+    int queuedUnit_ = 0;
+    bool skipping_ = false;
+    bool restartUnit_ = false;
 };

@@ -60,8 +60,10 @@ VELKO_TEST_PACKAGES+=(clang libclang-rt-14-dev)
 # What the benchmarks need on top: a sound server whose null sink plays the real speech.
 VELKO_BENCH_PACKAGES=(pulseaudio)
 # The latency benchmark: an X server of its own with a window manager, xdotool to type, XTest to
-# press at a known moment, the sound server's recorder, and the programs it is compared with
-# (speech-dispatcher with its espeak-ng module, and KMouth speaking through it).
-VELKO_BENCH_PACKAGES+=(xvfb xauth openbox wmctrl xdotool libx11-dev libxtst-dev pulseaudio-utils
+# press at a known moment, DAMAGE to see the window change, the sound server's recorder, and the
+# programs it is compared with (speech-dispatcher with its espeak-ng module, and KMouth speaking
+# through it).
+VELKO_BENCH_PACKAGES+=(xvfb xauth openbox wmctrl xdotool libx11-dev libxtst-dev
+                       libxdamage-dev pulseaudio-utils
                        speech-dispatcher speech-dispatcher-espeak-ng kmouth
                        qtspeech5-speechd-plugin)

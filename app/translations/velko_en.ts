@@ -421,6 +421,10 @@
         <translation>Speak &amp;typed keys</translation>
     </message>
     <message>
+        <source>&amp;Follow each word</source>
+        <translation>&amp;Follow each word</translation>
+    </message>
+    <message>
         <source>The text to read aloud.</source>
         <translation>The text to read aloud.</translation>
     </message>

@@ -421,6 +421,10 @@
         <translation>Diri &amp;tajpitajn klavojn</translation>
     </message>
     <message>
+        <source>&amp;Follow each word</source>
+        <translation>&amp;Sekvi ĉiun vorton</translation>
+    </message>
+    <message>
         <source>The text to read aloud.</source>
         <translation>La teksto voĉlegota.</translation>
     </message>

@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPainter>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -266,6 +267,56 @@ void LineTextView::setFocus() {
     box_->setFocus(Qt::OtherFocusReason);
 }
 
+namespace {
+// A frame in the link colour around a stretch of a box, drawn over everything the box draws: a
+// child of its viewport as large as it, which lets the mouse through.
+class StretchFrame : public QWidget {
+public:
+    explicit StretchFrame(QPlainTextEdit* box) : QWidget(box->viewport()), box_(box) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        box->viewport()->installEventFilter(this);
+        setGeometry(box->viewport()->rect());
+        show(); // made after the box is shown, it would stay hidden
+    }
+    QTextCursor stretch;
+
+protected:
+    // Scrolling moves the viewport's children: the frame is put back over it as it paints, and
+    // drawn again when the text under it has moved. Repainting it at every paint of the viewport
+    // would paint the viewport again, without end.
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Paint) {
+            if (geometry() != box_->viewport()->rect()) setGeometry(box_->viewport()->rect());
+            if (frame() != drawn_) update();
+        }
+        return false;
+    }
+    void paintEvent(QPaintEvent*) override {
+        drawn_ = frame();
+        if (drawn_.isNull()) return;
+        QPainter p(this);
+        p.setPen(QPen(palette().color(QPalette::Active, QPalette::Link), 2));
+        p.drawRect(drawn_);
+    }
+
+private:
+    // Where the frame goes now; null when there is no stretch.
+    QRect frame() const {
+        if (stretch.isNull() || !stretch.hasSelection()) return {};
+        QTextCursor from = stretch, to = stretch;
+        from.setPosition(stretch.selectionStart());
+        to.setPosition(stretch.selectionEnd());
+        const QRect a = box_->cursorRect(from), b = box_->cursorRect(to);
+        // A stretch that wraps is framed to the end of its first line.
+        const int right = b.top() == a.top() ? b.left() : width() - 1;
+        return QRect(QPoint(a.left(), a.top()), QPoint(right, a.bottom())).adjusted(0, 0, 1, 0);
+    }
+
+    QPlainTextEdit* box_;
+    QRect drawn_; // where it was drawn last
+};
+} // namespace
+
 void PlainTextView::setMark(Mark mark, int start, int length) {
     QTextCursor& c = marks_[int(mark)];
     if (length <= 0) {
@@ -298,6 +349,18 @@ void PlainTextView::showMarks() {
         e.format.setBackground(back);
         e.format.setUnderlineStyle(QTextCharFormat::SingleUnderline);
         e.format.setUnderlineColor(p.color(QPalette::Active, QPalette::Highlight));
+        shown.append(e);
+    }
+    if (!wordFrame_) wordFrame_ = new StretchFrame(box_);
+    static_cast<StretchFrame*>(wordFrame_)->stretch = marks_[int(Mark::Word)];
+    wordFrame_->update();
+    // The word being heard stands out of its unit, after it so that it is drawn over it.
+    if (!marks_[int(Mark::Word)].isNull()) {
+        QTextEdit::ExtraSelection e;
+        e.cursor = marks_[int(Mark::Word)];
+        e.format.setBackground(p.color(QPalette::Active, QPalette::Link));
+        e.format.setForeground(p.color(QPalette::Active, QPalette::HighlightedText));
+        e.format.setUnderlineStyle(QTextCharFormat::SingleUnderline);
         shown.append(e);
     }
     box_->setExtraSelections(shown);

@@ -71,8 +71,10 @@ private:
     int caret_ = -1;
     bool placing_ = false; // the view itself is moving the widget's cursor
     // The marked stretches, as the widget's cursors (they follow edits).
-    QTextCursor marks_[2];
+    QTextCursor marks_[3];
     void showMarks();
+    // The word mark drawn over the box, over a selection too (which covers any mark beneath it).
+    QWidget* wordFrame_ = nullptr;
 };
 
 // TextView over a single-line box.

@@ -207,6 +207,33 @@ TEST(SynthStream, ARecordStreamReadsBackTheSameWhereverItIsCut) {
     }
 }
 
+// A listener waits for the first sound: it is in the pipe as soon as the library gives it, the
+// rest when the buffer fills or the stream ends.
+TEST(SynthStream, TheFirstSoundIsWrittenAtOnce) {
+    int fds[2];
+    ASSERT_EQ(::pipe2(fds, O_NONBLOCK), 0);
+    const auto readable = [&] {
+        char buffer[64 * 1024];
+        const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+        return std::max<ssize_t>(n, 0);
+    };
+    {
+        SynthStreamWriter w(fds[1]);
+        w.begin(22050);
+        w.word({1, 4, 0, 0});
+        EXPECT_EQ(readable(), 0) << "nothing is written before there is sound";
+        const std::vector<qint16> block(1000, 3);
+        w.sound(block);
+        EXPECT_EQ(readable(), 1 + 4 + 1 + 20 + 1 + 4 + 2000);
+        w.sound(block);
+        EXPECT_EQ(readable(), 0) << "later sound is held until the buffer fills";
+        EXPECT_TRUE(w.finish(SynthEnding::Spoken));
+        EXPECT_EQ(readable(), 1 + 4 + 2000 + 2);
+    }
+    ::close(fds[0]);
+    ::close(fds[1]);
+}
+
 TEST(SynthStream, AnythingButRecordsEndsItFailed) {
     const QByteArray declined =
         written([](SynthStreamWriter& w) { w.finish(SynthEnding::Declined); });

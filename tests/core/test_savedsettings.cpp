@@ -207,3 +207,14 @@ TEST(SavedSettings, TheUsersFileIsVelkoConfInTheFolderOfTheOrganization) {
         << SavedSettings::userFile().toStdString();
     QCoreApplication::setOrganizationName(before);
 }
+
+TEST_F(SavedSettingsTest, FollowingEachWordIsKeptByTheNextStartADamagedValueLeavesItOff) {
+    {
+        SavedSettings saved(path());
+        EXPECT_EQ(saved.followWords(), std::nullopt);
+        saved.setFollowWords(true);
+    }
+    EXPECT_EQ(SavedSettings(path()).followWords(), true);
+    writeFile(path(), "[speech]\nfollowWords=maybe\npitch=60\n");
+    EXPECT_EQ(SavedSettings(path()).followWords(), std::nullopt);
+}

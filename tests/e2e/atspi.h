@@ -31,7 +31,7 @@ struct AccessibleObject {
     QString role; // AT-SPI's role name: "push button", "text", "scroll bar", "label"...
     QString name;
     QString description;
-    QStringList states; // of focusable, focused, showing
+    QStringList states; // of focusable, focused, showing, checked
     QMap<QString, QStringList>
         relations;    // "labelled-by", "label-for"...: the names on the other side
     QStringList keys; // the key bindings of its actions, as "Alt+X"

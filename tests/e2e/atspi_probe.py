@@ -22,6 +22,7 @@ STATES = {
     pyatspi.STATE_FOCUSABLE: "focusable",
     pyatspi.STATE_FOCUSED: "focused",
     pyatspi.STATE_SHOWING: "showing",
+    pyatspi.STATE_CHECKED: "checked",
 }
 
 

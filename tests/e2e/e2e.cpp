@@ -100,7 +100,12 @@ bool E2E::typeIntoFileNameBox(const QString& path) {
 
 void E2E::typeIntoText1(const QString& text) {
     app->click(place::Text1);
-    app->type(text);
+    // xdotool types a line break as a key the box does not take for one: Return is pressed.
+    const QStringList lines = text.split(u'\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0) app->key({QStringLiteral("Return")});
+        if (!lines[i].isEmpty()) app->type(lines[i]);
+    }
     app->key({QStringLiteral("ctrl+Home")});
 }
 

@@ -71,7 +71,7 @@ protected:
     QString writeFile(const QString& name, const QByteArray& bytes) const;
     // Types `path` into the file-name box and waits until every key has been echoed.
     bool typeIntoFileNameBox(const QString& path);
-    // Types `text` into Text1 and puts the caret at its start.
+    // Types `text` into Text1 (a line break with the Return key) and puts the caret at its start.
     void typeIntoText1(const QString& text);
     // From now on every piece the stand-in is asked to say is spoken until released (or stopped);
     // call before the program starts.

@@ -216,6 +216,32 @@ bool selectionOwned(const QProcessEnvironment& env, const char* selection) {
     return owned;
 }
 
+QImage grabWindow(const QProcessEnvironment& env, const QString& window, QRect area) {
+    const QByteArray display = env.value(QStringLiteral("DISPLAY")).toLocal8Bit();
+    xcb_connection_t* x = xcb_connect(display.constData(), nullptr);
+    QImage image;
+    if (!xcb_connection_has_error(x)) {
+        const xcb_get_image_cookie_t ask = xcb_get_image(
+            x, XCB_IMAGE_FORMAT_Z_PIXMAP, xcb_window_t(window.toUInt()), int16_t(area.x()),
+            int16_t(area.y()), uint16_t(area.width()), uint16_t(area.height()), ~0u);
+        if (xcb_get_image_reply_t* reply = xcb_get_image_reply(x, ask, nullptr)) {
+            // A 24-bit screen (as the session's) holds a pixel in 32 bits, blue first: as
+            // QImage::Format_RGB32 does on this machine.
+            const int length = xcb_get_image_data_length(reply);
+            if (reply->depth == 24 && length == area.width() * area.height() * 4) {
+                image = QImage(area.size(), QImage::Format_RGB32);
+                const uint8_t* data = xcb_get_image_data(reply);
+                for (int row = 0; row < area.height(); ++row)
+                    std::memcpy(image.scanLine(row), data + row * area.width() * 4,
+                                size_t(area.width()) * 4);
+            }
+            std::free(reply);
+        }
+    }
+    xcb_disconnect(x);
+    return image;
+}
+
 bool XSession::start(QString* error, QSize screen) {
     // On a loaded machine the session has once failed to come up (openbox never answered): it is
     // started afresh, up to three times in all, before the tests are given up.

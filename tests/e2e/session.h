@@ -4,9 +4,11 @@
 #include "Processes.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <QList>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -78,6 +80,10 @@ void endProcessesMarked(const QString& variable, const QString& value);
 
 // Whether some client owns the X selection named `selection` on the display of `env`.
 bool selectionOwned(const QProcessEnvironment& env, const char* selection);
+
+// The pixels of `area` of `window` (an X window id; `area` in its own coordinates) on the display
+// of `env`, as the X server holds them now; a null image when they cannot be read.
+QImage grabWindow(const QProcessEnvironment& env, const QString& window, QRect area);
 
 // An X server (Xvfb on a display number it picks itself) with the openbox window manager. Both
 // end with the session.

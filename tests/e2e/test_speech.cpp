@@ -1,12 +1,10 @@
-// The program as built for use, with the real espeak-ng, heard through a sound server that the
-// test starts for itself: PulseAudio with a null sink, whose monitor is recorded.
-#include "e2e.h"
+// What the real program speaks is heard: a sentence recorded from the sound server lasts as long
+// as espeak-ng makes it on its own.
+#include "RealSpeech.h"
 
 #include <QRegularExpression>
 
 namespace {
-const QString sinkName = QStringLiteral("velko_e2e");
-
 // Length in seconds of a recording from its first to its last sound (silence at both ends cut
 // off by sox), and its loudest sample; length -1 when sox cannot read it.
 struct Sound {
@@ -36,28 +34,6 @@ Sound measure(const QString& wav, const QProcessEnvironment& env) {
 }
 } // namespace
 
-class RealSpeech : public E2E {
-protected:
-    void SetUp() override {
-        E2E::SetUp();
-        if (HasFatalFailure()) return;
-        QString error;
-        ASSERT_TRUE(startSoundServer(sound, env, tmp.filePath(QStringLiteral("sound")),
-                                     {QStringLiteral("module-null-sink sink_name=") + sinkName},
-                                     &error))
-            << error.toStdString();
-    }
-
-    void TearDown() override {
-        E2E::TearDown();
-        recorder.stop();
-        sound.stop();
-    }
-
-    Child sound;
-    Child recorder;
-};
-
 TEST_F(RealSpeech, ASentenceSoundsAboutAsLongAsTheSynthesizerMakesIt) {
     const QString sentence = QStringLiteral("The quick brown fox jumps over the lazy dog.");
     // What the synthesizer makes of the sentence on its own, at the program's start-up settings.
@@ -71,20 +47,8 @@ TEST_F(RealSpeech, ASentenceSoundsAboutAsLongAsTheSynthesizerMakesIt) {
     ASSERT_GT(expected.seconds, 1.0);
 
     const QString recording = tmp.filePath(QStringLiteral("heard.wav"));
-    ASSERT_TRUE(recorder.start(QStringLiteral("parec"),
-                               {QStringLiteral("--device=") + sinkName + QStringLiteral(".monitor"),
-                                QStringLiteral("--file-format=wav"), QStringLiteral("--channels=1"),
-                                QStringLiteral("--rate=22050"), recording},
-                               env));
-    // Recording has begun once the server lists the recorder's stream.
-    ASSERT_TRUE(waitUntil([&] {
-        return !run(QStringLiteral("pactl"),
-                    {QStringLiteral("list"), QStringLiteral("short"),
-                     QStringLiteral("source-outputs")},
-                    env)
-                    .out.trimmed()
-                    .isEmpty();
-    }));
+    ASSERT_TRUE(record({QStringLiteral("--file-format=wav"), QStringLiteral("--channels=1"),
+                        QStringLiteral("--rate=22050"), recording}));
 
     app = std::make_unique<Velko>(env);
     ASSERT_TRUE(startProgram(*app, QStringLiteral(VELKO_PATH)));

@@ -223,8 +223,8 @@ public:
         marks[int(mark)] = {start, std::min(length, int(text_.size()) - start)};
     }
     int focusCalls = 0;
-    // The reading mark and the paused mark: start and length (0 when none).
-    std::pair<int, int> marks[2] = {};
+    // The reading mark, the paused mark and the word mark: start and length (0 when none).
+    std::pair<int, int> marks[3] = {};
 
 private:
     QString text_;

@@ -312,6 +312,14 @@ void FormDriver::chooseKeyEcho(bool on) {
     chooseCheckable(form_.keyEchoItem_, on);
 }
 
+void FormDriver::chooseFollowWords(bool on) {
+    chooseCheckable(form_.followWordsItem_, on);
+}
+
+bool FormDriver::followWordsChecked() const {
+    return form_.followWordsItem_->isChecked();
+}
+
 QStringList FormDriver::markedTexts() const {
     QStringList texts;
     for (const QTextEdit::ExtraSelection& e : form_.mainText_->extraSelections())

@@ -106,6 +106,9 @@ public:
     // "&Audio" > "Screen &reader in use" and "Speak &typed keys", chosen to be `on`.
     void chooseScreenReaderInUse(bool on);
     void chooseKeyEcho(bool on);
+    // "&Audio" > "&Follow each word", chosen to be `on`, and whether it is checked.
+    void chooseFollowWords(bool on);
+    bool followWordsChecked() const;
     // The stretches of the main box shown marked beside its selection, as their text.
     QStringList markedTexts() const;
 

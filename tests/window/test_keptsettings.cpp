@@ -124,3 +124,19 @@ TEST_F(KeptSettingsTest, ADamagedFileGivesTheDefaultsForWhatIsDamaged) {
         EXPECT_EQ(ui->barValue(Bar::Speed), c.speedBar) << c.name;
     }
 }
+
+TEST_F(KeptSettingsTest, FollowingEachWordIsKeptOverARestartAndOtherSynthesizersReadAsBefore) {
+    EXPECT_FALSE(ui->followWordsChecked());
+    ui->chooseFollowWords(true);
+    restart({fake::path()});
+    EXPECT_TRUE(ui->followWordsChecked());
+    // The stand-in synthesizer is not the library's program: every piece goes to it.
+    ui->setText(Box::Main, QStringLiteral("Unu. Du."));
+    ui->press(Button::Speak);
+    ASSERT_TRUE(fake::waitForLog(2));
+    EXPECT_EQ(fake::log().value(0).last(), QStringLiteral("Unu."));
+    EXPECT_EQ(fake::log().value(1).last(), QStringLiteral("Du."));
+    ui->chooseFollowWords(false);
+    restart({fake::path()});
+    EXPECT_FALSE(ui->followWordsChecked());
+}

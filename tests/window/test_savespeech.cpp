@@ -35,7 +35,8 @@ TEST_F(SaveSpeechTest, TheAudioMenuOffersSaveSpeechAsWithCtrlS) {
     EXPECT_EQ(ui->audioCaptions(), (QStringList{QString::fromUtf8("Save speech as…\tCtrl+S"),
                                                 QString::fromUtf8("Save &chapters as…"), QString(),
                                                 QStringLiteral("Screen &reader in use"),
-                                                QStringLiteral("Speak &typed keys")}));
+                                                QStringLiteral("Speak &typed keys"),
+                                                QStringLiteral("&Follow each word")}));
     ui->setText(Box::Main, QStringLiteral("Hello."));
     ui->pressSaveSpeechKeys();
     EXPECT_EQ(dialogs.saveFileCalls, QStringList{QString::fromUtf8(

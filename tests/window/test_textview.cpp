@@ -1,5 +1,6 @@
 #include "platform/widgets/WidgetTextViews.h"
 
+#include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -169,6 +170,67 @@ TEST(PlainTextView, FollowsEditsMadeInTheBox) {
     box.clear();
     EXPECT_EQ(view.text(), QString());
     EXPECT_EQ(view.length(), 0);
+}
+
+namespace {
+// Counts the paints of a widget.
+struct PaintCount : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+// Whether `shot` holds a pixel of `colour` inside `area`.
+bool holds(const QImage& shot, const QRect& area, const QColor& colour) {
+    for (int y = std::max(0, area.top()); y <= std::min(shot.height() - 1, area.bottom()); ++y)
+        for (int x = std::max(0, area.left()); x <= std::min(shot.width() - 1, area.right()); ++x)
+            if (shot.pixelColor(x, y) == colour) return true;
+    return false;
+}
+} // namespace
+
+// The word being heard is framed over a selected unit (a selection covers the marks beneath
+// it), and a box left alone with its frame shown paints nothing more.
+TEST(PlainTextView, AWordMarkIsFramedOverASelectionAndAnIdleBoxPaintsNothing) {
+    QPlainTextEdit box;
+    box.resize(400, 120);
+    PlainTextView view(&box);
+    view.setText(QStringLiteral("Unu du tri kvar."));
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    view.setSelStart(0);
+    view.setSelLength(16);
+    view.setMark(TextView::Mark::Word, 4, 2);
+    QTextCursor from(box.document()), to(box.document());
+    from.setPosition(4);
+    to.setPosition(6);
+    const QRect word = box.cursorRect(from).united(box.cursorRect(to)).adjusted(-2, -2, 2, 2);
+    const QRect elsewhere = box.cursorRect(to).translated(40, 0);
+    const QColor link = box.palette().color(QPalette::Active, QPalette::Link);
+    const QImage shot = box.viewport()->grab().toImage();
+    EXPECT_TRUE(holds(shot, word, link));
+    EXPECT_FALSE(holds(shot, elsewhere, link));
+
+    // Each round ends with an event posted after whatever the round before left to do.
+    const auto rounds = [&box](int n) {
+        for (int round = 0; round < n; ++round) {
+            bool reached = false;
+            QMetaObject::invokeMethod(
+                &box, [&] { reached = true; }, Qt::QueuedConnection);
+            while (!reached)
+                QCoreApplication::processEvents();
+        }
+    };
+    rounds(5); // what showing the mark asked for
+    PaintCount count;
+    box.viewport()->installEventFilter(&count);
+    rounds(20);
+    EXPECT_EQ(count.paints, 0) << "the box keeps painting itself";
+
+    view.setMark(TextView::Mark::Word, 0, 0);
+    EXPECT_FALSE(holds(box.viewport()->grab().toImage(), word, link));
 }
 
 TEST(LineTextView, SelectionAndText) {
