@@ -3,6 +3,7 @@
 #include "engine/LibrarySynth.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QSocketNotifier>
 #include <QtEndian>
@@ -182,10 +183,11 @@ void answerDeclined(int pipe) {
     ::_exit(0);
 }
 
-// A voice process, forked from the program: it loads the library and the voice, then forks a
-// copy of itself for each piece. It runs nothing of the program's (no handler, no thread, no
-// descriptor of its own but the socket) and ends with _exit, never running the program's exit.
-[[noreturn]] void runVoice(int socket, const QByteArray& voice, pid_t parent) {
+// Puts the descriptors of a voice process in place and starts the voice program: standard input
+// and output on /dev/null, the socket next, every other descriptor closed. The process is forked
+// from a program that may run threads, so until the exec only async-signal-safe calls are made:
+// a lock another thread held at the fork (the allocator's, say) would never be released here.
+[[noreturn]] void execVoice(int socket, const char* program, char* const argv[], pid_t parent) {
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() != parent) ::_exit(0);
     ::setpgid(0, 0);
@@ -198,17 +200,21 @@ void answerDeclined(int pipe) {
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    // Standard input and output on /dev/null, the socket next, every other descriptor closed.
     const int kept = ::fcntl(socket, F_DUPFD, 10);
     const int null = ::open("/dev/null", O_RDWR);
-    if (kept < 0 || null < 0) ::_exit(1);
+    if (kept < 0 || null < 0) ::_exit(127);
     for (int fd : {0, 1, 2})
         ::dup2(null, fd);
     ::dup2(kept, controlFd);
     if (::close_range(controlFd + 1, ~0U, 0) != 0)
         for (int fd = controlFd + 1; fd < 1024; ++fd)
             ::close(fd);
+    ::execv(program, argv);
+    ::_exit(127);
+}
+} // namespace
 
+int SynthWorkers::serveVoice(const QByteArray& voice) {
     // As the program starts: the C locale, rand() unseeded (as seeded with 1).
     std::setlocale(LC_ALL, "C");
     std::srand(1);
@@ -232,9 +238,20 @@ void answerDeclined(int pipe) {
         ::close(request);
         ::close(pipe);
     }
-    ::_exit(0);
+    return 0;
 }
-} // namespace
+
+QString SynthWorkers::voiceProgram() {
+    // Installed, the voice program is beside this program, wherever the package put both; a
+    // program run from the build that made it uses that build's.
+    const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    const QString beside =
+        QFileInfo(self).absolutePath() + QStringLiteral("/../" VELKO_VOICE_INSTALLED);
+    const QString build = QStringLiteral(VELKO_BUILD_DIR) + QLatin1Char('/');
+    if (!QFileInfo(beside).isExecutable() && self.startsWith(build))
+        return QStringLiteral(VELKO_VOICE_BUILT);
+    return beside;
+}
 
 SynthWorkers::~SynthWorkers() {
     shutdown();
@@ -286,13 +303,18 @@ SynthWorkers::Voice* SynthWorkers::voiceFor(const QByteArray& name) {
     }
     int sockets[2];
     if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, sockets) != 0) return nullptr;
+    // Everything the child needs is made before the fork: it allocates nothing.
+    const QByteArray program = QFile::encodeName(voiceProgram());
+    QByteArray voice = name;
+    char programName[] = "velko-voice";
+    char* const argv[] = {programName, voice.data(), nullptr};
     // Signals wait until the voice process has put back the default handlers.
     sigset_t all, old;
     sigfillset(&all);
     ::pthread_sigmask(SIG_SETMASK, &all, &old);
     const pid_t parent = ::getpid();
     const pid_t pid = ::fork();
-    if (pid == 0) runVoice(sockets[1], name, parent);
+    if (pid == 0) execVoice(sockets[1], program.constData(), argv, parent);
     ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
     ::close(sockets[1]);
     if (pid < 0) {

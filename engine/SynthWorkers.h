@@ -10,9 +10,10 @@
 class QSocketNotifier;
 
 // Speaks pieces through libespeak-ng in processes of this program's own, each exactly as the
-// espeak-ng program would speak it. For each voice a process forked from this one (no program
-// is started) loads the library and the voice, as the program does before it reads its text;
-// for each piece that process forks a copy of itself, which speaks the piece into a pipe and
+// espeak-ng program would speak it. For each voice a voice process (the velko-voice program,
+// started afresh: this program may run threads, whose locks a bare fork would copy held) loads
+// the library and the voice, as espeak-ng does before it reads its text; for each piece that
+// single-threaded process forks a copy of itself, which speaks the piece into a pipe and
 // ends. So every piece starts from the library's state at the start of the program's text:
 // the library carries some of it from one text to the next, and nothing public resets it.
 // The voice processes and their copies form process groups of their own, so that a Ctrl+C on
@@ -41,6 +42,14 @@ public:
     // Whether `enginePath` is the espeak-ng program that comes with the library this program is
     // built with: the one whose sound the library makes sample for sample.
     static bool standFor(const QString& enginePath);
+
+    // The voice process's own work, in the velko-voice program: the library and the voice
+    // loaded, then a copy forked for each piece that comes on its socket, until the socket
+    // closes.
+    static int serveVoice(const QByteArray& voice);
+    // Where the velko-voice program is: in the build that made this program, when it runs from
+    // there, or else installed beside it.
+    static QString voiceProgram();
 
     // Voice processes kept at a time; the one used longest ago goes first.
     static constexpr size_t maxVoices = 4;

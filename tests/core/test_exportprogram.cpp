@@ -2,6 +2,7 @@
 // how it exits, for good and bad invocations.
 #include "CoreSupport.h"
 #include "Processes.h"
+#include "engine/SynthWorkers.h"
 
 #include <QDir>
 #include <QFile>
@@ -143,12 +144,12 @@ TEST_F(ExportProgram, AnInterruptedExportEndsItsSynthesizersAndLeavesNoFile) {
             QDir(tmp.path()).entryList({QStringLiteral(".long.wav.*")}, QDir::Files | QDir::Hidden);
         return !parts.isEmpty() && QFileInfo(tmp.filePath(parts.first())).size() > 0;
     }));
-    // What speaks for it: through the library, processes of its own (its voice processes, no
+    // What speaks for it: through the library, its voice processes (VELKO's own, no
     // synthesizer program) and the copies they fork.
     QList<qint64> speaking;
     for (qint64 child : childrenOf(p.processId())) {
         EXPECT_EQ(QFileInfo(QStringLiteral("/proc/%1/exe").arg(child)).canonicalFilePath(),
-                  QFileInfo(QStringLiteral(VELKO_EXPORT_PATH)).canonicalFilePath());
+                  QFileInfo(SynthWorkers::voiceProgram()).canonicalFilePath());
         speaking += QList<qint64>{child} + childrenOf(child);
     }
     EXPECT_FALSE(speaking.isEmpty());

@@ -7,7 +7,9 @@
 #include "engine/SynthWorkers.h"
 #include "engine/WavStream.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QtEndian>
 #include <cerrno>
@@ -410,4 +412,34 @@ TEST_F(LibrarySynthTest, OnlyTheProgramThatComesWithTheLibraryIsStoodFor) {
     EXPECT_FALSE(SynthWorkers::standFor(fake::path()));
     EXPECT_FALSE(SynthWorkers::standFor(QStringLiteral("/nonexistent/espeak-ng")));
     EXPECT_FALSE(SynthWorkers::standFor(QString()));
+}
+
+namespace {
+// The programs this process's own children run, as paths.
+QStringList childPrograms() {
+    QStringList programs;
+    const QDir proc(QStringLiteral("/proc"));
+    for (const QString& pid : proc.entryList(QDir::Dirs)) {
+        QFile stat(proc.filePath(pid + QStringLiteral("/stat")));
+        if (!stat.open(QIODevice::ReadOnly)) continue;
+        // "pid (name) state ppid …", where the name may hold anything.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> after = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (after.size() < 2 || after[1].toLongLong() != ::getpid()) continue;
+        programs.append(QFileInfo(proc.filePath(pid + QStringLiteral("/exe"))).canonicalFilePath());
+    }
+    return programs;
+}
+} // namespace
+
+TEST_F(LibrarySynthTest, AVoiceProcessIsTheVoiceProgramNotACopyOfThisOne) {
+    // This program may run threads: a bare copy of it would start with whatever lock one of them
+    // held as it was made, and wait for it for ever. The voice process starts afresh.
+    SynthWorkers workers;
+    EXPECT_EQ(speakWith(workers, *synthRequestFor({"-v", "eo", "Saluton."})).state,
+              SynthStream::State::Spoken);
+    const QString voiceProgram = QFileInfo(SynthWorkers::voiceProgram()).canonicalFilePath();
+    ASSERT_FALSE(voiceProgram.isEmpty())
+        << "no voice program at " << qPrintable(SynthWorkers::voiceProgram());
+    EXPECT_EQ(childPrograms(), QStringList{voiceProgram});
 }

@@ -56,13 +56,15 @@ foreach(needed espeak-ng fonts-ipafont-gothic fonts-urw-base35 libqt6widgets6 li
     check("\"${needed}\" IN_LIST names" "Depends lacks ${needed}: ${depends}")
 endforeach()
 
-# Exactly the two programs, the menu entry and its icon; nothing built for the tests.
+# Exactly the two programs, the voice process they start, the menu entry and its icon; nothing
+# built for the tests.
 execute_process(COMMAND dpkg-deb -c "${deb}" OUTPUT_VARIABLE listing RESULT_VARIABLE rc)
 check("rc EQUAL 0" "dpkg-deb -c failed")
 string(REGEX MATCHALL "\\./usr/[^\n]*[^/\n]\n" files "${listing}")
 string(REPLACE "\n" "" files "${files}")
 list(SORT files)
-set(expected ./usr/bin/velko ./usr/bin/velko-export ./usr/share/applications/velko.desktop
+set(expected ./usr/bin/velko ./usr/bin/velko-export ./usr/libexec/velko/velko-voice
+             ./usr/share/applications/velko.desktop
              ./usr/share/icons/hicolor/scalable/apps/velko.svg)
 check("files STREQUAL expected" "the package holds: ${files}")
 
@@ -71,11 +73,11 @@ execute_process(COMMAND dpkg-deb -x "${deb}" "${root}" RESULT_VARIABLE rc)
 check("rc EQUAL 0" "dpkg-deb -x failed")
 
 # The programs are executable ELF files.
-foreach(program velko velko-export)
-    file(READ "${root}/usr/bin/${program}" magic LIMIT 4 HEX)
-    check("magic STREQUAL \"7f454c46\"" "usr/bin/${program} is not an ELF file")
-    execute_process(COMMAND test -x "${root}/usr/bin/${program}" RESULT_VARIABLE rc)
-    check("rc EQUAL 0" "usr/bin/${program} is not executable")
+foreach(program bin/velko bin/velko-export libexec/velko/velko-voice)
+    file(READ "${root}/usr/${program}" magic LIMIT 4 HEX)
+    check("magic STREQUAL \"7f454c46\"" "usr/${program} is not an ELF file")
+    execute_process(COMMAND test -x "${root}/usr/${program}" RESULT_VARIABLE rc)
+    check("rc EQUAL 0" "usr/${program} is not executable")
 endforeach()
 
 # The menu entry is valid, starts the installed program and names the installed icon.

@@ -67,7 +67,14 @@ protected:
         QString where;       // both centres, for a failure message
         QStringList objects; // every object in it, as role:name:the names it is labelled by
     };
+    // The box as it stands once the window manager has placed it (it may move it after it is
+    // shown, on a busy machine only after the box is already announced).
     ShownBox shownBox() {
+        ShownBox shown;
+        waitUntil([&] { return (shown = placedBox()).centred; }, 5000);
+        return shown;
+    }
+    ShownBox placedBox() {
         const QList<AccessibleObject> all = windows();
         const AccessibleObject* main = windowNamed(all, startTitle);
         const AccessibleObject* box = windowNamed(all, QStringLiteral("VELKO"));
