@@ -290,6 +290,43 @@ TEST_F(RealSpeechWords, EscSilencesTheReadingAndTheNextSpeakBeginsTheSentenceAga
             << double(paused) / rate << " s, Speak at " << double(spokenAgain) / rate << " s";
 }
 
+TEST_F(RealSpeechWords, AWindowKilledDuringAReadingLeavesNoSoundAndNoProcessOfItsOwn) {
+    // Qt ends the program with exit() once its display is gone; a leak check at that exit would
+    // list what Qt's own libraries still hold, which says nothing of VELKO.
+    if (env.contains(QStringLiteral("ASAN_OPTIONS")))
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+                   env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
+    ASSERT_NO_FATAL_FAILURE(prepareSlowReading());
+    ReadingWatch watch(env, *app, colours);
+    app->key({QStringLiteral("F5")});
+    // Killed once a few words have been heard, in the middle of the reading.
+    ASSERT_TRUE(watch.until([&] { return watch.words.size() >= 3; }))
+        << "the words were not highlighted";
+    // What speaks for it: its voice processes, with the copies speaking, and the espeak-ng kept
+    // ready for the process path.
+    QList<qint64> own;
+    for (const qint64 child : childrenOf(app->process().pid()))
+        own += QList<qint64>{child} + childrenOf(child);
+    ASSERT_FALSE(own.isEmpty());
+    const RunResult kill =
+        run(QStringLiteral("xkill"), {QStringLiteral("-id"), app->windowId()}, env);
+    ASSERT_TRUE(kill.ok()) << kill.err.constData();
+    ASSERT_TRUE(app->process().waitForEnd(10000));
+    ASSERT_TRUE(caughtUp(heard));
+    const qint64 ended = samplesRecorded(heard);
+    for (const qint64 pid : own)
+        EXPECT_TRUE(waitUntil([&] { return processEnded(pid); }, 10000))
+            << "process " << pid << " outlives the program";
+    // A second more is recorded: the rest of the slow reading would sound in it.
+    ASSERT_TRUE(waitUntil([&] { return samplesRecorded(heard) > ended + rate; }));
+    recorder.stop();
+    const QList<Interval> sound = soundIntervals(samplesIn(heard), rate);
+    ASSERT_FALSE(sound.isEmpty()) << "nothing was heard before the window was killed";
+    EXPECT_LT(sound.constLast().end * rate, ended)
+        << "sound until " << sound.constLast().end << " s; the program ended by "
+        << double(ended) / rate << " s";
+}
+
 TEST_F(RealSpeechWords, WithTheItemOffEspeakNgSpeaksThePiecesAndNoWordIsHighlighted) {
     ASSERT_NO_FATAL_FAILURE(start());
     typeIntoText1(QStringLiteral("One two three. Four five six."));
