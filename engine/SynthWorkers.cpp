@@ -301,10 +301,13 @@ SynthWorkers::Voice* SynthWorkers::voiceFor(const QByteArray& name) {
         leaving_.push_back(voices_.front().pid);
         voices_.erase(voices_.begin());
     }
+    // Without its program no voice process can start: the pieces go to the espeak-ng program.
+    const QString path = voiceProgram();
+    if (!QFileInfo(path).isExecutable()) return nullptr;
     int sockets[2];
     if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, sockets) != 0) return nullptr;
     // Everything the child needs is made before the fork: it allocates nothing.
-    const QByteArray program = QFile::encodeName(voiceProgram());
+    const QByteArray program = QFile::encodeName(path);
     QByteArray voice = name;
     char programName[] = "velko-voice";
     char* const argv[] = {programName, voice.data(), nullptr};

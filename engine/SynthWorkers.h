@@ -13,12 +13,12 @@ class QSocketNotifier;
 // espeak-ng program would speak it. For each voice a voice process (the velko-voice program,
 // started afresh: this program may run threads, whose locks a bare fork would copy held) loads
 // the library and the voice, as espeak-ng does before it reads its text; for each piece that
-// single-threaded process forks a copy of itself, which speaks the piece into a pipe and
-// ends. So every piece starts from the library's state at the start of the program's text:
-// the library carries some of it from one text to the next, and nothing public resets it.
-// The voice processes and their copies form process groups of their own, so that a Ctrl+C on
-// the terminal reaches only this program, which ends them; a voice process also ends with this
-// program, and a copy at its next write once nobody reads its pipe. Use it from one thread,
+// process (no thread of its own but the library's idle one) forks a copy of itself, which speaks
+// the piece into a pipe and ends. So every piece starts from the library's state at the start of
+// the program's text: the library carries some of it from one text to the next, and nothing public
+// resets it. The voice processes and their copies form process groups of their own, so that a
+// Ctrl+C on the terminal reaches only this program, which ends them; a voice process also ends with
+// this program, and a copy at its next write once nobody reads its pipe. Use it from one thread,
 // which lives as long as the voice processes: the kernel ends them with the thread that forked
 // them.
 class SynthWorkers {
@@ -47,8 +47,8 @@ public:
     // loaded, then a copy forked for each piece that comes on its socket, until the socket
     // closes.
     static int serveVoice(const QByteArray& voice);
-    // Where the velko-voice program is: in the build that made this program, when it runs from
-    // there, or else installed beside it.
+    // Where the velko-voice program is: installed beside this program, or, for a program run
+    // from the build that made it with none beside it, in that build.
     static QString voiceProgram();
 
     // Voice processes kept at a time; the one used longest ago goes first.
