@@ -28,10 +28,13 @@ std::optional<QByteArray> requiredPart(ZipArchive& zip, const QString& path, con
 }
 
 QString xmlProblem(const QXmlStreamReader& xml) {
+    // The parser's message may quote the file (an encoding's name), line breaks and all: the
+    // message stays one line.
+    const QString why = xml.errorString().simplified();
     return QStringLiteral("line %1, column %2: %3")
         .arg(xml.lineNumber())
         .arg(xml.columnNumber())
-        .arg(xml.errorString().endsWith(u'.') ? xml.errorString().chopped(1) : xml.errorString());
+        .arg(why.endsWith(u'.') ? why.chopped(1) : why);
 }
 
 namespace {
