@@ -191,14 +191,8 @@ void velkoForm::buildControls() {
     connect(&session_, &ReadingSession::pieceStarted, this,
             [this](const SynthCommand& command) { commandView_->setText(command.shown); });
     connect(&session_, &ReadingSession::settingsChanged, this, &velkoForm::TTLsettei);
-    // Where a file's reading stands is kept as it goes on (written at most every few seconds).
-    connect(&session_, &ReadingSession::pieceStarted, this, [this] { keepPlace(false); });
-
-    places_ = new PlaceStore(PlaceStore::defaultFolder(), this);
-    loader_ = new DocumentLoader(this);
-    connect(loader_, &DocumentLoader::chunkReady, this, &velkoForm::documentChunkReady);
-    connect(loader_, &DocumentLoader::finished, this, &velkoForm::documentFinished);
-    connect(loader_, &DocumentLoader::failed, this, &velkoForm::documentFailed);
+    fileReading_ = new FileReading(session_, *mainView_, PlaceStore::defaultFolder(), this);
+    connectFileReading();
 
     connect(pasteButton_, &QPushButton::clicked, this, &velkoForm::pst_Click);
     connect(speakButton_, &QPushButton::clicked, this, &velkoForm::speak_Click);

@@ -164,7 +164,7 @@ void velkoForm::readingStateChanged(ReadingState state) {
     // Nothing typed during a reading changes the text, and so never the unit being read.
     static_cast<PasteSafeTextEdit*>(mainText_)->setHeld(session_.readBusy());
     if (state == ReadingState::Paused) {
-        keepPlace(true);
+        fileReading_->keepPlace(true);
         announce(tr("Paused"));
     } else if (state == ReadingState::Idle && lastState_ == ReadingState::Reading)
         announce(tr("Reading finished"));

@@ -48,7 +48,7 @@ void velkoForm::owari_Click() {
     // A save in progress leaves no half-made file behind.
     cancelSave();
     reader_->halt();
-    keepPlace(true);
+    fileReading_->keepPlace(true);
     QCoreApplication::processEvents();
     // "Bye" goes its own way: a synthesizer of its own, which the program's end does not touch.
     driver_.runNoWait(QStringLiteral("Bye"), QStringLiteral("en"), NoWait::Alone);
