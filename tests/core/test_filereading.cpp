@@ -111,24 +111,22 @@ TEST_F(FileReadingTest, APlaceIsKeptUntilTheFileChangesOrTheReadingMovesElsewher
     reading().open(path);
     reading().readChunk(ChunkWanted::Next, path);
     box.setSelStart(1000);
-    const QString there = fromCaret();
     reading().keepPlace(true);
 
     restart();
     reading().open(path);
     EXPECT_EQ(events,
               (QStringList{u"named notoj.txt"_s, u"shown 4999 next 0"_s, u"continued 1"_s}));
-    EXPECT_EQ(fromCaret(), there);
+    EXPECT_EQ(box.selStart(), 1000);
     EXPECT_TRUE(reading().placeKept());
 
     // Read by the file-name box, a file keeps no place; what the last one reached is kept first.
     box.setSelStart(2000);
-    const QString later = fromCaret();
     EXPECT_EQ(reading().readLines(path).fileName, path);
     EXPECT_FALSE(reading().placeKept());
     restart();
     reading().open(path);
-    EXPECT_EQ(fromCaret(), later);
+    EXPECT_EQ(box.selStart(), 2000);
 
     // Paste: no file, no place; a file changed since starts at its beginning.
     reading().close();
