@@ -162,15 +162,15 @@ void SynthDriver::runWait(const SynthCommand& command) {
     emit processEnded();
 }
 
-bool SynthDriver::runNoWait(const QString& a, const QString& v, NoWait how) {
-    const SynthCommand command = echoCommand(a, v);
+bool SynthDriver::runNoWait(const QString& text, const QString& voice, NoWait how) {
+    const SynthCommand command = echoCommand(text, voice);
     // Echoes end when they have spoken, however the program ends; one made ready and never
     // given a text ends as its input does, with the program.
     const bool prepared =
-        how == NoWait::Prepared && !a.isEmpty() && readsInputAsArgument(command.options());
+        how == NoWait::Prepared && !text.isEmpty() && readsInputAsArgument(command.options());
     Launch launch{command.args, std::nullopt};
     if (prepared) {
-        launch = {preparedArguments(command.options()), a.toUtf8()};
+        launch = {preparedArguments(command.options()), text.toUtf8()};
         std::unique_ptr<ChildProcess> process =
             startWithText(readyEcho_, command.options(), *launch.input, false, nullptr);
         if (!process) return false;

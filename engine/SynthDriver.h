@@ -41,9 +41,9 @@ public:
     // goes to a synthesizer made ready with the piece's options beforehand when there is one (it
     // has loaded its voice already, so the sound comes sooner).
     void runWait(const SynthCommand& command);
-    // Starts the synthesizer on `a` in voice `v` and returns at once; the process is never waited
-    // for and goes on after the program. False if it cannot start.
-    bool runNoWait(const QString& a, const QString& v, NoWait how = NoWait::Prepared);
+    // Starts the synthesizer on `text` in voice `voice` and returns at once; the process is never
+    // waited for and goes on after the program. False if it cannot start.
+    bool runNoWait(const QString& text, const QString& voice, NoWait how = NoWait::Prepared);
     // Makes a synthesizer ready with `options` for the next piece, ending one made ready with
     // others. Done shortly after the call, so that a run of calls (a bar dragged) starts one.
     void prepare(const QStringList& options);
