@@ -98,6 +98,11 @@ velkoForm::velkoForm(SynthDriver& driver, Dialogs& dialogs, QWidget* parent)
     buildMenus();
     buildAccess();
     buildStatus();
+    // Without a synthesizer that starts nothing can be read: the program ends, saying why.
+    connect(&driver_, &SynthDriver::startFailed, this, [this](const QString& error) {
+        dialogs_.message(error);
+        dialogs_.endProgram(1);
+    });
 }
 
 velkoForm::~velkoForm() {

@@ -31,7 +31,11 @@ bool velkoForm::Form_Load(const StartupConfig& config) {
         restoreSettings();
     }
     TTLsettei();
-    if (!driver_.findEngine(config.engineLocations)) return false;
+    if (QString error; !driver_.findEngine(config.engineLocations, &error)) {
+        dialogs_.message(error);
+        dialogs_.endProgram(1);
+        return false;
+    }
     if (saved_) followWordsItem_->setChecked(saved_->followWords().value_or(false));
     applyFollowWords();
     // From now on a synthesizer stands ready for the likeliest next piece.
