@@ -77,6 +77,7 @@ void WordFollower::startNext() {
         const int fd = workers_.start(p.request);
         if (fd < 0) {
             p.turnedDown = true;
+            emit progressed();
             return;
         }
         p.synthesis = std::make_unique<WorkerSynthesis>(fd, p.command.text());
@@ -112,10 +113,12 @@ void WordFollower::readSynthesis() {
     if (state == PieceSynthesis::State::Running) return;
     // Its signal is being told: the synthesis goes once that is over.
     p.synthesis.release()->deleteLater();
-    if (state == PieceSynthesis::State::Done && p.rate > 0)
+    if (state == PieceSynthesis::State::Done && p.rate > 0) {
         p.synthesized = true;
-    else
+    } else {
         p.turnedDown = true;
+        emit progressed();
+    }
     startNext();
 }
 
@@ -134,6 +137,7 @@ void WordFollower::heard(qint64 id) {
     case Event::Kind::PieceEnd:
         if (!pieces_.empty()) pieces_.pop_front();
         startNext();
+        emit progressed();
         break;
     }
 }
@@ -145,11 +149,11 @@ void WordFollower::soundFailed(const QString& reason) {
     for (Piece& p : pieces_)
         p.turnedDown = true;
     emit failed(reason);
+    emit progressed();
 }
 
 void WordFollower::waitPending(int count) {
     const quint64 generation = generation_;
-    QEventLoop loop;
     while (generation_ == generation && pending() > count) {
         Piece& front = pieces_.front();
         if (front.turnedDown) {
@@ -162,7 +166,11 @@ void WordFollower::waitPending(int count) {
             startNext();
             continue;
         }
-        loop.processEvents(QEventLoop::WaitForMoreEvents);
+        // Events are served until something that can end the wait has happened. A wait nested
+        // in a handler of this one is woken by the same signal, and each looks again.
+        QEventLoop loop;
+        connect(this, &WordFollower::progressed, &loop, &QEventLoop::quit);
+        loop.exec();
     }
 }
 
@@ -174,6 +182,7 @@ void WordFollower::stop() {
     events_.clear();
     unit_.reset();
     unitBegun_ = false;
+    emit progressed();
 }
 
 void WordFollower::endSyntheses() {
