@@ -5,9 +5,9 @@
 #include "sources/documents/ZipArchive.h"
 
 #include <QDir>
-#include <algorithm>
 #include <QUrl>
 #include <QXmlStreamReader>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
