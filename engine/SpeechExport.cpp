@@ -2,6 +2,7 @@
 
 #include "engine/ProcessSynthesis.h"
 #include "engine/SynthWorkers.h"
+#include "engine/WorkerSynthesis.h"
 #include "platform/SoundSink.h"
 
 #include <QTimer>
