@@ -101,10 +101,10 @@ bool ChildProcess::start(const QString& program, const QStringList& args, const 
         stdio.noSoundServer ? withoutSoundServer(setting) : std::vector<char*>();
     const bool ownGroup = stdio.ownGroup || stdio.outputPipe;
     pid_t pid = -1;
-    const int rc = launchChild({path.constData(), argv.data(), env.empty() ? environ : env.data(),
-                                input.get(), output.get(), stdio.descriptor3, ownGroup,
-                                endsWithProgram_},
-                               &pid);
+    const int rc =
+        launchChild({path.constData(), argv.data(), env.empty() ? environ : env.data(), input.get(),
+                     output.get(), stdio.descriptor3, ownGroup, endsWithProgram_},
+                    &pid);
     if (rc != 0) return fail(rc);
     pid_ = pid;
     ownGroup_ = ownGroup;
@@ -198,7 +198,8 @@ bool ChildProcess::flushInput() {
     if (!inputFd_.valid()) return false;
     bool reading = true;
     while (!pending_.isEmpty()) {
-        const ssize_t n = writeQuietly(inputFd_.get(), pending_.constData(), size_t(pending_.size()));
+        const ssize_t n =
+            writeQuietly(inputFd_.get(), pending_.constData(), size_t(pending_.size()));
         if (n > 0) {
             pending_.remove(0, n);
             continue;
