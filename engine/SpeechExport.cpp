@@ -47,6 +47,7 @@ void SpeechExport::start() {
         workers_ = std::make_unique<SynthWorkers>(
             voiceProgram_.isEmpty() ? SynthWorkers::voiceProgram() : voiceProgram_);
     clock_.start();
+    lastWatch_ = 0;
     watchdog_.setInterval(std::max<qint64>(stallTime_.count() / 4, 10));
     connect(&watchdog_, &QTimer::timeout, this, &SpeechExport::watch);
     watchdog_.start();
@@ -182,6 +183,13 @@ void SpeechExport::retry(Job& job, bool stuck) {
 
 void SpeechExport::watch() {
     const qint64 now = clock_.elapsed();
+    // A turn of the event loop that took long (a slow disk under the sink, say) held up the
+    // reading too: what the synthesizers gave meanwhile has not been read yet.
+    if (now - std::exchange(lastWatch_, now) > watchdog_.interval() * 2) {
+        for (const auto& job : queue_)
+            job->lastChange = now;
+        return;
+    }
     for (const auto& job : queue_) {
         if (!job->synthesis || job->paused ||
             job->synthesis->state() != PieceSynthesis::State::Running ||

@@ -101,6 +101,7 @@ private:
     std::chrono::milliseconds stallTime_ = stallTime;
     QTimer watchdog_;
     QElapsedTimer clock_;
+    qint64 lastWatch_ = 0;                   // when watch() last looked, on clock_
     std::unique_ptr<SynthWorkers> workers_;  // when the library stands for the program
     std::deque<std::unique_ptr<Job>> queue_; // in the pieces' order; the first is written
     // Ended, to be destroyed on the next turn.

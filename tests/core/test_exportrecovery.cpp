@@ -3,6 +3,7 @@
 // completes with the samples the program makes alone; and no helper reaches for a sound server.
 #include "CoreSupport.h"
 #include "Processes.h"
+#include "SilentServer.h"
 #include "engine/SpeechExport.h"
 #include "engine/SynthWorkers.h"
 
@@ -12,8 +13,6 @@
 #include <QTemporaryDir>
 #include <csignal>
 #include <cstring>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 using namespace std::chrono_literals;
@@ -166,18 +165,10 @@ TEST_F(ExportRecovery, AVoiceProgramThatCannotRunIsToldAtStartAndTheProgramSpeak
 }
 
 TEST_F(ExportRecovery, NoHelperConnectsToTheSoundServerWhenTheSoundGoesToAFile) {
-    // A sound server that takes connections and never answers: one that connected would wait
-    // for it. What connected would be waiting to be accepted.
-    const QByteArray path = QFile::encodeName(tmp.filePath(QStringLiteral("pulse")));
-    const int server = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    ASSERT_GE(server, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, path.constData(), sizeof address.sun_path - 1);
-    ASSERT_EQ(::bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(server, 64), 0);
+    SilentServer server(tmp.filePath(QStringLiteral("pulse")));
+    ASSERT_TRUE(server.listening());
     const QByteArray old = qgetenv("PULSE_SERVER");
-    qputenv("PULSE_SERVER", "unix:" + path);
+    qputenv("PULSE_SERVER", "unix:" + QFile::encodeName(tmp.filePath(QStringLiteral("pulse"))));
 
     // Through the library, and through the program (phonemes asked for: not the library's).
     const QList<QStringList> pieces = {{"-v", "en", "Hello there."},
@@ -186,9 +177,6 @@ TEST_F(ExportRecovery, NoHelperConnectsToTheSoundServerWhenTheSoundGoesToAFile) 
     saving.exporter.setStallTime(60s);
     saving.exporter.start();
     const bool finished = saving.finish();
-    const int connected = ::accept4(server, nullptr, nullptr, SOCK_CLOEXEC);
-    if (connected >= 0) ::close(connected);
-    ::close(server);
     if (old.isNull())
         qunsetenv("PULSE_SERVER");
     else
@@ -196,6 +184,6 @@ TEST_F(ExportRecovery, NoHelperConnectsToTheSoundServerWhenTheSoundGoesToAFile) 
     ASSERT_TRUE(finished);
     EXPECT_EQ(saving.result->first, SpeechExport::Outcome::Saved)
         << saving.result->second.toStdString();
-    EXPECT_LT(connected, 0) << "a helper connected to the sound server";
+    EXPECT_FALSE(server.connected()) << "a helper connected to the sound server";
     EXPECT_EQ(saving.started.size(), 2);
 }
