@@ -415,18 +415,20 @@ TEST_F(ReaderTest, ThePausedUnitStaysMarked) {
 }
 
 // Expects: no key typed into the text during a reading changes it, whether the unit being read
-// is selected or marked; a key that only moves the caret still does.
+// is selected or marked, nor text an input method commits; a key that only moves the caret still
+// does.
 TEST_F(ReaderTest, KeysTypedIntoTheTextDuringAReadingChangeNothing) {
     const QString text = QStringLiteral("One. Two. Three.");
     struct Key {
         Qt::Key key;
         Qt::KeyboardModifiers modifiers;
         const char* typed;
+        bool committed = false; // `typed` comes from an input method, not a key
     } const keys[] = {
         {Qt::Key_Space, Qt::NoModifier, " "},    {Qt::Key_A, Qt::NoModifier, "a"},
         {Qt::Key_Backspace, Qt::NoModifier, ""}, {Qt::Key_Delete, Qt::NoModifier, ""},
         {Qt::Key_Return, Qt::NoModifier, "\r"},  {Qt::Key_X, Qt::ControlModifier, ""},
-        {Qt::Key_V, Qt::ControlModifier, ""},
+        {Qt::Key_V, Qt::ControlModifier, ""},    {Qt::Key_unknown, Qt::NoModifier, "ĉu", true},
     };
     for (const bool screenReader : {false, true}) {
         for (const Key& k : keys) {
@@ -438,7 +440,10 @@ TEST_F(ReaderTest, KeysTypedIntoTheTextDuringAReadingChangeNothing) {
             whileSpoken = [&](const Heard& h) {
                 if (h.text() != u"Two.") return;
                 ui->focus(Box::Main);
-                ui->key(Box::Main, k.key, k.modifiers, QString::fromLatin1(k.typed));
+                if (k.committed)
+                    ui->commit(Box::Main, QString::fromUtf8(k.typed));
+                else
+                    ui->key(Box::Main, k.key, k.modifiers, QString::fromUtf8(k.typed));
             };
             press(Button::Speak);
             EXPECT_EQ(ui->text(Box::Main), text);
