@@ -291,3 +291,29 @@ TEST_F(Accessibility, StartedInEsperantoEveryCaptionIsEsperanto) {
                            "Legi[Tuton]", "Paŭzo", "Eliri", "Grando", "Komandlinio", "Tonalto",
                            "Rapido", "Sekva", "Restantaj bajtoj"}));
 }
+
+// Expects: with no sound server to play through (none runs for this test's program), Speak in
+// the real program reads nothing in silence: the status line says there is no sound, and no
+// synthesizer is at work.
+TEST_F(Accessibility, WithoutASoundServerSpeakSaysSoAndReadsNothing) {
+    app = std::make_unique<Velko>(env);
+    ASSERT_TRUE(startProgram(*app, QStringLiteral(VELKO_PATH)));
+    windows();
+    typeIntoText1(QStringLiteral("One. Two. Three."));
+    app->key({QStringLiteral("F5")});
+    QString said;
+    const bool told = waitUntil(
+        [&] {
+            QString error;
+            const QList<AccessibleObject> all =
+                readAccessibleWindows(env, &error).value_or(QList<AccessibleObject>());
+            for (const AccessibleObject& w : all)
+                for (const AccessibleObject* o : w.descendants())
+                    if (o->name.startsWith(u"No sound (")) said = o->name;
+            return !said.isEmpty();
+        },
+        60000);
+    ASSERT_TRUE(told) << "the status line never said there is no sound";
+    EXPECT_TRUE(said.endsWith(u"): the reading stopped here.")) << said.toStdString();
+    EXPECT_TRUE(busyChildrenOf(app->process().pid()).isEmpty()) << "a synthesizer is at work";
+}
