@@ -187,7 +187,8 @@ private:
     QMenu* fileMenu_ = nullptr;
     QAction* chaptersItem_ = nullptr;
     QAction* fromStartItem_ = nullptr;
-    QAction* screenReaderItem_ = nullptr;
+    QMenu* screenReaderMenu_ = nullptr;
+    QList<QAction*> screenReaderItems_; // in ScreenReaderUse's order
     QAction* keyEchoItem_ = nullptr;
     QAction* followWordsItem_ = nullptr;
     QActionGroup* languageGroup_ = nullptr;
@@ -216,12 +217,13 @@ private:
     qint64 shownChunkStart_ = 0;
     QString shownText_; // the chunk as read, whose carets places count
 
-    // Whether a screen reader is in use, as the desktop says and as the user chose (unset: as the
-    // desktop says); whether the program echoes keys (unset: only without a screen reader).
+    // Whether a screen reader is in use, as the user chose (kept between runs), automatic being
+    // as the desktop says; whether the program echoes keys (unset: only without a screen reader).
     ScreenReaderWatch* screenReaderWatch_ = nullptr;
-    std::optional<bool> screenReaderChoice_;
+    ScreenReaderUse screenReaderUse_ = ScreenReaderUse::Automatic;
     std::optional<bool> keyEchoChoice_;
     ReadingState lastState_ = ReadingState::Idle;
+    bool statusShowsReading_ = false; // until something else is announced
 
     // The reading: the voice, settings and markup it is made with, and where it stands.
     ReadingSession session_;
@@ -237,5 +239,8 @@ private:
     // The save in progress, if any (a child of the window), and its progress box.
     QPointer<BookSave> saving_;
     QString savePath_;
+    bool saveIsSelection_ = false; // the save holds the user's selection alone
+    // The word the search selected last: a selection the user did not make.
+    std::optional<ReadingSession::Range> foundSelection_;
     std::unique_ptr<ProgressBox> saveProgress_;
 };

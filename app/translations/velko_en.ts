@@ -537,5 +537,21 @@
         <comment>dialog title</comment>
         <translation>Save chapters as…</translation>
     </message>
+    <message>
+        <source>&amp;Automatic</source>
+        <translation>&amp;Automatic</translation>
+    </message>
+    <message>
+        <source>&amp;Yes</source>
+        <translation>&amp;Yes</translation>
+    </message>
+    <message>
+        <source>&amp;No</source>
+        <translation>&amp;No</translation>
+    </message>
+    <message>
+        <source>Reading: %1</source>
+        <translation>Reading: %1</translation>
+    </message>
 </context>
 </TS>

@@ -537,5 +537,21 @@
         <comment>dialog title</comment>
         <translation>Konservi ĉapitrojn kiel…</translation>
     </message>
+    <message>
+        <source>&amp;Automatic</source>
+        <translation>&amp;Aŭtomate</translation>
+    </message>
+    <message>
+        <source>&amp;Yes</source>
+        <translation>&amp;Jes</translation>
+    </message>
+    <message>
+        <source>&amp;No</source>
+        <translation>&amp;Ne</translation>
+    </message>
+    <message>
+        <source>Reading: %1</source>
+        <translation>Legado: %1</translation>
+    </message>
 </context>
 </TS>
