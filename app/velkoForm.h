@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/SpeechExport.h"
 #include "platform/Dialogs.h"
+#include "platform/ProgressPace.h"
 #include "platform/widgets/WidgetTextViews.h"
 #include "reader/PlaceStore.h"
 #include "reader/ReadingSession.h"
@@ -9,6 +10,7 @@
 #include "sources/FileSlot.h"
 #include "sources/documents/DocumentLoader.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
@@ -239,6 +241,8 @@ private:
     // The save in progress, if any (a child of the window), and its progress box.
     QPointer<BookSave> saving_;
     QString savePath_;
+    ProgressPace savePace_; // when the save's progress is said
+    QElapsedTimer saveClock_;
     bool saveIsSelection_ = false; // the save holds the user's selection alone
     // The word the search selected last: a selection the user did not make.
     std::optional<ReadingSession::Range> foundSelection_;

@@ -73,8 +73,13 @@ void velkoForm::startSave(BookSave* save, const QString& shownName) {
     saveChaptersItem_->setEnabled(false);
     saveProgress_ =
         dialogs_.progress(tr("Saving the speech as %1").arg(shownName), [this] { cancelSave(); });
+    // Said as well as shown, at a pace a listener can follow.
+    savePace_ = ProgressPace();
+    saveClock_.start();
     connect(saving_, &BookSave::progress, this, [this](int permille) {
         if (saveProgress_) saveProgress_->setProgress(permille);
+        if (savePace_.tell(permille, saveClock_.elapsed()))
+            announce(tr("Saving: %1 %").arg(permille / 10));
     });
 }
 

@@ -553,5 +553,13 @@
         <source>Reading: %1</source>
         <translation>Reading: %1</translation>
     </message>
+    <message>
+        <source>Saving: %1 %</source>
+        <translation>Saving: %1 %</translation>
+    </message>
+    <message>
+        <source>Saved the selection to %1</source>
+        <translation>Saved the selection to %1</translation>
+    </message>
 </context>
 </TS>

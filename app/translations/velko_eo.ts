@@ -553,5 +553,13 @@
         <source>Reading: %1</source>
         <translation>Legado: %1</translation>
     </message>
+    <message>
+        <source>Saving: %1 %</source>
+        <translation>Konservado: %1 %</translation>
+    </message>
+    <message>
+        <source>Saved the selection to %1</source>
+        <translation>Elektitaĵo konservita en %1</translation>
+    </message>
 </context>
 </TS>

@@ -297,19 +297,27 @@ TEST_F(ScreenReader, AKeyTypedIntoTheFileNameBoxIsSpokenOnce) {
 // "Saved to" with the file's name at its end, however long it took.
 TEST_F(ScreenReader, ASaveIsAnnouncedFromItsProgressBoxToItsEnd) {
     // A few seconds of saving: the stand-in takes its time over each piece.
-    env.insert(QStringLiteral("FAKE_ESPEAK_MS"), QStringLiteral("500"));
+    env.insert(QStringLiteral("FAKE_ESPEAK_MS"), QStringLiteral("2000"));
     ASSERT_TRUE(startUnderOrca());
     pasteIntoText1(thirtySeconds);
+    QString error;
+    ASSERT_TRUE(orca->startRecording(&error)) << error.toStdString();
     const qsizetype from = orca->said().size();
     app->key({QStringLiteral("ctrl+s")});
     const QString dialog = app->waitForWindow(QStringLiteral("^Save speech as"));
     ASSERT_FALSE(dialog.isEmpty()) << "no save dialog";
     app->type(tmp.filePath(QStringLiteral("s.wav")), dialog);
+    // Orca has caught up with the keys typed (each sets the dialog's completion going).
+    ASSERT_TRUE(orca->waitUntilQuiet(OrcaSession::Sink::Reader, 2000, 60000));
     app->key({QStringLiteral("Return")}, dialog);
     const qsizetype box =
         orca->waitForSaid(said(QStringLiteral("Saving the speech as s\\.wav")), from, 60000);
     EXPECT_GE(box, 0) << listed(orca->said().mid(from));
     EXPECT_GE(orca->waitForSaid(said(QStringLiteral("\\bCancel\\b")), from, announceMs), 0)
+        << listed(orca->said().mid(from));
+    // The progress, said at least once before the end.
+    EXPECT_GE(
+        orca->waitForSaid(said(QStringLiteral("^(notification )?Saving: \\d+ %")), from, 120000), 0)
         << listed(orca->said().mid(from));
     EXPECT_GE(orca->waitForSaid(said(QStringLiteral("Saved to s\\.wav")), from, 120000), 0)
         << listed(orca->said().mid(from));
@@ -343,11 +351,14 @@ TEST_F(ScreenReader, TheChaptersDialogIsTitledAndStartsAtTheChapterBeingRead) {
     const qsizetype chosen = orca->said().size();
     keysToFocus({QStringLiteral("Return")});
     ASSERT_TRUE(waitUntil([&] { return app->boxText(place::Text1).contains(u"Beta"); }));
-    // Whatever Orca says of the window it comes back to, the chapter once.
+    // Whatever Orca says of the window it comes back to (the text it shows, in which the chapter's
+    // heading is), the chapter's name is said once.
     pause(announceMs);
     const QList<Utterance> after = orca->said().mid(chosen);
     const auto beta = std::count_if(after.begin(), after.end(), [](const Utterance& u) {
-        return u.text.trimmed() == QStringLiteral("Beta");
+        return said(QStringLiteral("^(notification )?Beta\\.?$"))
+            .match(u.text.trimmed())
+            .hasMatch();
     });
     EXPECT_EQ(beta, 1) << listed(after);
 }
