@@ -325,26 +325,31 @@ TEST_F(ScreenReader, ASaveIsAnnouncedFromItsProgressBoxToItsEnd) {
         std::printf("Orca said during the save:\n%s\n", listed(orca->said().mid(from)).c_str());
 }
 
-// Expects: the Chapters dialog is presented by its title, "Chapters", with the chapter being
-// read as its current item, and a chapter chosen from it is announced once.
-TEST_F(ScreenReader, TheChaptersDialogIsTitledAndStartsAtTheChapterBeingRead) {
+// Expects: the Chapters dialog is presented by its title, "Chapters", its items as the keys move
+// through them, and a chapter chosen from it is announced once. (That the chapter being read is
+// the list's current item is the window tests'; Orca, as the dialog opens, says the list and its
+// number of items only.)
+TEST_F(ScreenReader, TheChaptersDialogIsPresentedByItsTitleAndAChoiceIsAnnouncedOnce) {
     const QString path = writeFile(QStringLiteral("libro.md"),
                                    "# Alpha\n\nUnu.\n\n# Beta\n\nDu.\n\n# Gamma\n\nTri.\n");
     ASSERT_FALSE(path.isEmpty());
     ASSERT_TRUE(startUnderOrca());
+    QString error;
+    ASSERT_TRUE(orca->startRecording(&error)) << error.toStdString();
     app->click(place::Command5);
     const QString open = app->waitForWindow(QStringLiteral("^Open$"));
     ASSERT_FALSE(open.isEmpty()) << "no file dialog";
     app->type(path, open);
+    // Orca has caught up with the keys typed (each sets the dialog's completion going), and
+    // then with the document shown.
+    ASSERT_TRUE(orca->waitUntilQuiet(OrcaSession::Sink::Reader, 2000, 60000));
     app->key({QStringLiteral("Return")}, open);
     ASSERT_TRUE(waitUntil([&] { return app->boxText(place::Text1).contains(u"Alpha"); }, 30000));
+    ASSERT_TRUE(orca->waitUntilQuiet(OrcaSession::Sink::Reader, 2000, 60000));
     const qsizetype from = orca->said().size();
     chord(QStringLiteral("ctrl"), QStringLiteral("t"));
     const qsizetype title = orca->waitForSaid(said(QStringLiteral("^Chapters\\b")), from);
     ASSERT_GE(title, 0) << listed(orca->said().mid(from));
-    // The caret is in the first chapter: Orca presents it as the list's current item.
-    EXPECT_GE(orca->waitForSaid(said(QStringLiteral("^Alpha\\b")), from, announceMs), 0)
-        << listed(orca->said().mid(from));
     keysToFocus({QStringLiteral("Down")});
     ASSERT_GE(orca->waitForSaid(said(QStringLiteral("^Beta\\b")), from, announceMs), 0)
         << listed(orca->said().mid(from));
