@@ -168,8 +168,8 @@ TEST_F(Accessibility, EveryControlHasItsRoleAndNameAndTheLabelsAreTiedToTheirCon
     QStringList entries;
     for (const AccessibleObject& entry : (*bar)->children)
         entries.append(entry.name + u' ' + entry.keys.join(u','));
-    EXPECT_EQ(entries, (QStringList{"Exit Alt+x", "File Alt+F", "Language Alt+L",
-                                    "Search Alt+S", "Audio Alt+A"}));
+    EXPECT_EQ(entries, (QStringList{"Exit Alt+x", "File Alt+F", "Language Alt+L", "Search Alt+S",
+                                    "Audio Alt+A"}));
 }
 
 TEST_F(Accessibility, TabFromTheTextVisitsEveryControlInTheLayoutsOrderAndShiftTabComesBack) {
