@@ -259,12 +259,21 @@ void velkoForm::buildMenus() {
     saveChaptersItem_ = audioMenu_->addAction(tr("Save &chapters as…"));
     connect(saveChaptersItem_, &QAction::triggered, this, &velkoForm::saveChapters_Click);
     audioMenu_->addSeparator();
-    screenReaderItem_ = audioMenu_->addAction(tr("Screen &reader in use"));
-    screenReaderItem_->setCheckable(true);
-    connect(screenReaderItem_, &QAction::triggered, this, [this](bool on) {
-        screenReaderChoice_ = on;
-        applyScreenReaderMode();
-    });
+    // Found out by the program unless the user says otherwise; the choice is kept.
+    screenReaderMenu_ = audioMenu_->addMenu(tr("Screen &reader in use"));
+    auto* useGroup = new QActionGroup(this);
+    const char* const uses[] = {QT_TR_NOOP("&Automatic"), QT_TR_NOOP("&Yes"), QT_TR_NOOP("&No")};
+    for (int i = 0; i < 3; ++i) {
+        QAction* item = screenReaderMenu_->addAction(tr(uses[i]));
+        item->setCheckable(true);
+        useGroup->addAction(item);
+        connect(item, &QAction::triggered, this, [this, i] {
+            screenReaderUse_ = ScreenReaderUse(i);
+            if (saved_) saved_->setScreenReaderUse(screenReaderUse_);
+            applyScreenReaderMode();
+        });
+        screenReaderItems_.append(item);
+    }
     keyEchoItem_ = audioMenu_->addAction(tr("Speak &typed keys"));
     keyEchoItem_->setCheckable(true);
     connect(keyEchoItem_, &QAction::triggered, this, [this](bool on) {

@@ -1,12 +1,14 @@
 #pragma once
 #include "engine/SpeechExport.h"
 #include "platform/Dialogs.h"
+#include "platform/ProgressPace.h"
 #include "platform/widgets/WidgetTextViews.h"
 #include "reader/FileReading.h"
 #include "reader/ReadingSession.h"
 #include "reader/SavedSettings.h"
 #include "reader/ScreenReader.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
@@ -176,7 +178,8 @@ private:
     QMenu* fileMenu_ = nullptr;
     QAction* chaptersItem_ = nullptr;
     QAction* fromStartItem_ = nullptr;
-    QAction* screenReaderItem_ = nullptr;
+    QMenu* screenReaderMenu_ = nullptr;
+    QList<QAction*> screenReaderItems_; // in ScreenReaderUse's order
     QAction* keyEchoItem_ = nullptr;
     QAction* followWordsItem_ = nullptr;
     QActionGroup* languageGroup_ = nullptr;
@@ -191,12 +194,13 @@ private:
     // The file read with File or the file-name box, its document, and the places kept.
     FileReading* fileReading_ = nullptr;
 
-    // Whether a screen reader is in use, as the desktop says and as the user chose (unset: as the
-    // desktop says); whether the program echoes keys (unset: only without a screen reader).
+    // Whether a screen reader is in use, as the user chose (kept between runs), automatic being
+    // as the desktop says; whether the program echoes keys (unset: only without a screen reader).
     ScreenReaderWatch* screenReaderWatch_ = nullptr;
-    std::optional<bool> screenReaderChoice_;
+    ScreenReaderUse screenReaderUse_ = ScreenReaderUse::Automatic;
     std::optional<bool> keyEchoChoice_;
     ReadingState lastState_ = ReadingState::Idle;
+    bool statusShowsReading_ = false; // until something else is announced
 
     // The reading: the voice, settings and markup it is made with, and where it stands.
     ReadingSession session_;
@@ -212,5 +216,10 @@ private:
     // The save in progress, if any (a child of the window), and its progress box.
     QPointer<BookSave> saving_;
     QString savePath_;
+    ProgressPace savePace_; // when the save's progress is said
+    QElapsedTimer saveClock_;
+    bool saveIsSelection_ = false; // the save holds the user's selection alone
+    // The word the search selected last: a selection the user did not make.
+    std::optional<ReadingSession::Range> foundSelection_;
     std::unique_ptr<ProgressBox> saveProgress_;
 };

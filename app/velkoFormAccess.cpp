@@ -141,7 +141,15 @@ void velkoForm::buildStatus() {
 }
 
 bool velkoForm::screenReaderMode() const {
-    return screenReaderChoice_.value_or(screenReaderWatch_->enabled());
+    switch (screenReaderUse_) {
+    case ScreenReaderUse::On:
+        return true;
+    case ScreenReaderUse::Off:
+        return false;
+    case ScreenReaderUse::Automatic:
+        break;
+    }
+    return screenReaderWatch_->enabled();
 }
 
 bool velkoForm::keyEcho() const {
@@ -152,18 +160,24 @@ void velkoForm::applyScreenReaderMode() {
     const bool on = screenReaderMode();
     // From the next reading on.
     session_.unitShown = on ? UnitShown::Mark : UnitShown::Selection;
-    screenReaderItem_->setChecked(on);
+    screenReaderItems_[int(screenReaderUse_)]->setChecked(true);
     keyEchoItem_->setChecked(keyEcho());
 }
 
 void velkoForm::announce(const QString& text) {
     statusLine_->announce(text);
+    statusShowsReading_ = false;
 }
 
 void velkoForm::readingStateChanged(ReadingState state) {
     // Nothing typed during a reading changes the text, and so never the unit being read.
     static_cast<PasteSafeTextEdit*>(mainText_)->setHeld(session_.readBusy());
-    if (state == ReadingState::Paused) {
+    // The status line tells a reading as long as it runs, and the end of it once it is over.
+    if (state == ReadingState::Reading) {
+        // Shown only: spoken, it would talk over the reading.
+        statusLine_->display(tr("Reading: %1").arg(session_.voiceLabel()));
+        statusShowsReading_ = true;
+    } else if (state == ReadingState::Paused) {
         fileReading_->keepPlace(true);
         if (session_.soundLost.isEmpty())
             announce(tr("Paused"));
@@ -171,6 +185,10 @@ void velkoForm::readingStateChanged(ReadingState state) {
             announce(tr("No sound (%1): the reading stopped here.").arg(session_.soundLost));
     } else if (state == ReadingState::Idle && lastState_ == ReadingState::Reading)
         announce(tr("Reading finished"));
+    else if (!session_.readBusy() && statusShowsReading_) {
+        statusLine_->display(QString());
+        statusShowsReading_ = false;
+    }
     lastState_ = state;
     // A change of word mode made during the reading applies once it is over.
     if (!session_.readBusy()) applyFollowWords();

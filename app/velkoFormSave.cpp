@@ -24,7 +24,11 @@ void velkoForm::saveSpeech_Click() {
         session_.readBusy() ? session_.userSelection
                             : ReadingSession::Range{box.selStart(), box.selLength()};
     QString text = box.text();
-    if (selected.length > 0) text = text.mid(selected.start, selected.length);
+    // A word the search found is selected, but not by the user's hand.
+    const bool found = foundSelection_ && foundSelection_->start == selected.start &&
+                       foundSelection_->length == selected.length;
+    saveIsSelection_ = selected.length > 0 && !found;
+    if (saveIsSelection_) text = text.mid(selected.start, selected.length);
     startSave(
         new SpeechSave(std::move(text), session_.voicing(), *path, driver_.enginePath(), 0, this),
         QFileInfo(*path).fileName());
@@ -47,6 +51,7 @@ void velkoForm::saveChapters_Click() {
         return;
     }
     // "book.mp3" asks for the folder "book" of files "01 title.mp3", "02 title.mp3", ...
+    saveIsSelection_ = false;
     const QFileInfo chosen(*path);
     const QString folder = chosen.dir().filePath(chosen.completeBaseName());
     startSave(new BookSave(bookFromDocument(document->document(), fileReading_->fileName()),
@@ -70,8 +75,13 @@ void velkoForm::startSave(BookSave* save, const QString& shownName) {
     saveChaptersItem_->setEnabled(false);
     saveProgress_ =
         dialogs_.progress(tr("Saving the speech as %1").arg(shownName), [this] { cancelSave(); });
+    // Said as well as shown, at a pace a listener can follow.
+    savePace_ = ProgressPace();
+    saveClock_.start();
     connect(saving_, &BookSave::progress, this, [this](int permille) {
         if (saveProgress_) saveProgress_->setProgress(permille);
+        if (savePace_.tell(permille, saveClock_.elapsed()))
+            announce(tr("Saving: %1 %").arg(permille / 10));
     });
 }
 
@@ -83,7 +93,9 @@ void velkoForm::speechSaved(SpeechExport::Outcome outcome, const QString& error)
     if (saving_) saving_->deleteLater();
     saving_ = nullptr;
     if (outcome == SpeechExport::Outcome::Failed) dialogs_.message(error);
-    if (outcome == SpeechExport::Outcome::Saved) announce(tr("Saved to %1").arg(savePath_));
+    if (outcome == SpeechExport::Outcome::Saved)
+        announce((saveIsSelection_ ? tr("Saved the selection to %1") : tr("Saved to %1"))
+                     .arg(savePath_));
 }
 
 void velkoForm::cancelSave() {

@@ -28,6 +28,8 @@ void velkoForm::kenfk_Click(int Index) {
     if (found) {
         box.setSelStart(found->start);
         if (found->length > 0) box.setSelLength(found->length);
+        // Selected by the program, not by the user: a save takes the whole text still.
+        foundSelection_ = ReadingSession::Range{box.selStart(), box.selLength()};
     }
     if (Index == 0) reader_->focus1();
 }

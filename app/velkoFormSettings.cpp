@@ -37,6 +37,8 @@ bool velkoForm::Form_Load(const StartupConfig& config) {
         return false;
     }
     if (saved_) followWordsItem_->setChecked(saved_->followWords().value_or(false));
+    if (saved_) screenReaderUse_ = saved_->screenReaderUse().value_or(ScreenReaderUse::Automatic);
+    applyScreenReaderMode();
     applyFollowWords();
     // From now on a synthesizer stands ready for the likeliest next piece.
     connect(&session_, &ReadingSession::likelyOptionsChanged, &driver_, &SynthDriver::prepare);

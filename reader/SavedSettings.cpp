@@ -11,6 +11,9 @@ const QString voiceKey = QStringLiteral("speech/voice");
 const QString pitchKey = QStringLiteral("speech/pitch");
 const QString speedKey = QStringLiteral("speech/speed");
 const QString followWordsKey = QStringLiteral("speech/followWords");
+const QString screenReaderKey = QStringLiteral("access/screenReader");
+const QString useNames[] = {QStringLiteral("automatic"), QStringLiteral("on"),
+                            QStringLiteral("off")};
 
 // How long the choices are still before they are written.
 constexpr int quietMs = 500;
@@ -54,9 +57,16 @@ std::optional<int> keptLanguageRow(const QVariant& value) {
     return std::nullopt;
 }
 
+std::optional<ScreenReaderUse> keptScreenReaderUse(const QVariant& value) {
+    if (value.typeId() != QMetaType::QString) return std::nullopt;
+    for (int i = 0; i < 3; ++i)
+        if (value.toString() == useNames[i]) return ScreenReaderUse(i);
+    return std::nullopt;
+}
+
 SavedSettings::SavedSettings(const QString& path, QObject* parent) : QObject(parent), path_(path) {
     const QSettings file(path_, QSettings::IniFormat);
-    for (const QString& key : {voiceKey, pitchKey, speedKey, followWordsKey})
+    for (const QString& key : {voiceKey, pitchKey, speedKey, followWordsKey, screenReaderKey})
         if (file.contains(key)) values_.insert(key, file.value(key));
     writeSoon_.setSingleShot(true);
     writeSoon_.setInterval(quietMs);
@@ -92,6 +102,14 @@ std::optional<bool> SavedSettings::followWords() const {
 
 void SavedSettings::setFollowWords(bool on) {
     keep(followWordsKey, on);
+}
+
+std::optional<ScreenReaderUse> SavedSettings::screenReaderUse() const {
+    return keptScreenReaderUse(values_.value(screenReaderKey));
+}
+
+void SavedSettings::setScreenReaderUse(ScreenReaderUse use) {
+    keep(screenReaderKey, useNames[int(use)]);
 }
 
 void SavedSettings::setLanguageRow(int row) {

@@ -12,6 +12,10 @@
 std::optional<int> keptWholeNumber(const QVariant& value, int min, int max);
 // A yes-or-no: a bool, or the text "true" or "false" (any case), as the file writes a bool.
 std::optional<bool> keptFlag(const QVariant& value);
+// Whether a screen reader is in use: found out by the program, or said by the user.
+enum class ScreenReaderUse { Automatic, On, Off };
+// One of "automatic", "on" and "off", exactly.
+std::optional<ScreenReaderUse> keptScreenReaderUse(const QVariant& value);
 // A voice: the row of the language table (0 to 34) whose voice code the text is, exactly.
 std::optional<int> keptLanguageRow(const QVariant& value);
 
@@ -42,12 +46,14 @@ public:
     std::optional<int> speed() const;
     // Whether each word is followed as it is heard.
     std::optional<bool> followWords() const;
+    std::optional<ScreenReaderUse> screenReaderUse() const;
 
     // A choice the user made: read back at once, written to the file soon.
     void setLanguageRow(int row);
     void setPitch(int value);
     void setSpeed(int value);
     void setFollowWords(bool on);
+    void setScreenReaderUse(ScreenReaderUse use);
 
     // Writes every change still waiting, now (the program ends without running destructors).
     void flush();

@@ -549,6 +549,30 @@
         <translation>Save chapters as…</translation>
     </message>
     <message>
+        <source>&amp;Automatic</source>
+        <translation>&amp;Automatic</translation>
+    </message>
+    <message>
+        <source>&amp;Yes</source>
+        <translation>&amp;Yes</translation>
+    </message>
+    <message>
+        <source>&amp;No</source>
+        <translation>&amp;No</translation>
+    </message>
+    <message>
+        <source>Reading: %1</source>
+        <translation>Reading: %1</translation>
+    </message>
+    <message>
+        <source>Saving: %1 %</source>
+        <translation>Saving: %1 %</translation>
+    </message>
+    <message>
+        <source>Saved the selection to %1</source>
+        <translation>Saved the selection to %1</translation>
+    </message>
+    <message>
         <source>No sound (%1): the reading stopped here.</source>
         <translation>No sound (%1): the reading stopped here.</translation>
     </message>

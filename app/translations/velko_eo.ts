@@ -549,6 +549,30 @@
         <translation>Konservi ĉapitrojn kiel…</translation>
     </message>
     <message>
+        <source>&amp;Automatic</source>
+        <translation>&amp;Aŭtomate</translation>
+    </message>
+    <message>
+        <source>&amp;Yes</source>
+        <translation>&amp;Jes</translation>
+    </message>
+    <message>
+        <source>&amp;No</source>
+        <translation>&amp;Ne</translation>
+    </message>
+    <message>
+        <source>Reading: %1</source>
+        <translation>Legado: %1</translation>
+    </message>
+    <message>
+        <source>Saving: %1 %</source>
+        <translation>Konservado: %1 %</translation>
+    </message>
+    <message>
+        <source>Saved the selection to %1</source>
+        <translation>Elektitaĵo konservita en %1</translation>
+    </message>
+    <message>
         <source>No sound (%1): the reading stopped here.</source>
         <translation>Neniu sono (%1): la legado haltis ĉi tie.</translation>
     </message>

@@ -29,3 +29,8 @@ void Announcer::announce(const QString& text) {
     setAccessibleName(text);
     show();
 }
+
+void Announcer::display(const QString& text) {
+    setText(text);
+    setAccessibleName(text);
+}

@@ -11,4 +11,6 @@ public:
     explicit Announcer(QWidget* parent = nullptr);
     // Shows `text` and has it spoken.
     void announce(const QString& text);
+    // Shows `text` without having it spoken (a screen reader reads it when asked).
+    void display(const QString& text);
 };

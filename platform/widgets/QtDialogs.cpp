@@ -1,11 +1,16 @@
 #include "platform/widgets/QtDialogs.h"
 
+#include "platform/ProgressPace.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -94,19 +99,29 @@ std::optional<QString> QtDialogs::openFile(const QString& filterName, const QStr
 
 std::optional<int> QtDialogs::choose(const QString& title, const QStringList& items, int current) {
     if (items.isEmpty()) return std::nullopt;
-    QInputDialog dialog(parent_);
-    dialog.setWindowTitle(programName);
-    dialog.setLabelText(title);
-    dialog.setComboBoxItems(items);
-    dialog.setComboBoxEditable(false);
-    // A list the keys walk, rather than a closed combo box.
-    dialog.setOption(QInputDialog::UseListViewForComboBoxItems, true);
-    dialog.setTextValue(items.value(std::clamp(current, 0, int(items.size()) - 1)));
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    const int chosen = int(items.indexOf(dialog.textValue()));
-    // Two items alike: the one the list showed chosen is the first of them.
-    if (chosen < 0) return std::nullopt;
-    return chosen;
+    // A dialog titled with what it lists, whose list starts with the current item as the item a
+    // screen reader presents (a list's selection alone is not its current item).
+    QDialog dialog(parent_);
+    dialog.setWindowTitle(title);
+    auto* label = new QLabel(title, &dialog);
+    auto* list = new QListWidget(&dialog);
+    list->addItems(items);
+    list->setAccessibleName(title);
+    label->setBuddy(list);
+    list->setCurrentRow(std::clamp(current, 0, int(items.size()) - 1));
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    buttons->button(QDialogButtonBox::Ok)->setText(okText());
+    buttons->button(QDialogButtonBox::Cancel)->setText(cancelText());
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    QObject::connect(list, &QListWidget::itemActivated, &dialog, &QDialog::accept);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(label);
+    layout->addWidget(list);
+    layout->addWidget(buttons);
+    list->setFocus();
+    if (dialog.exec() != QDialog::Accepted || list->currentRow() < 0) return std::nullopt;
+    return list->currentRow();
 }
 
 std::optional<QString> QtDialogs::saveFile(const QString& title, const QString& filterName,
@@ -136,6 +151,7 @@ public:
         QObject::connect(dialog_, &QProgressDialog::canceled, dialog_, std::move(cancelled));
         dialog_->setValue(0);
         dialog_->show();
+        clock_.start();
     }
     ~QtProgressBox() override {
         if (!dialog_) return;
@@ -143,11 +159,16 @@ public:
         dialog_->deleteLater();
     }
     void setProgress(int permille) override {
-        if (dialog_) dialog_->setValue(permille);
+        // Shown at a pace a screen reader can follow: it speaks the bar's changes, and drops
+        // them all when they come in a deluge. The end is shown at once.
+        if (dialog_ && (permille >= 1000 || pace_.tell(permille, clock_.elapsed())))
+            dialog_->setValue(permille);
     }
 
 private:
     QPointer<QProgressDialog> dialog_;
+    ProgressPace pace_;
+    QElapsedTimer clock_;
 };
 } // namespace
 

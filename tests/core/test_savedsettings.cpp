@@ -218,3 +218,15 @@ TEST_F(SavedSettingsTest, FollowingEachWordIsKeptByTheNextStartADamagedValueLeav
     writeFile(path(), "[speech]\nfollowWords=maybe\npitch=60\n");
     EXPECT_EQ(SavedSettings(path()).followWords(), std::nullopt);
 }
+
+TEST_F(SavedSettingsTest, TheScreenReaderChoiceIsKeptInItsThreeStatesADamagedValueIsNone) {
+    for (const ScreenReaderUse use :
+         {ScreenReaderUse::On, ScreenReaderUse::Off, ScreenReaderUse::Automatic}) {
+        SavedSettings(path()).setScreenReaderUse(use);
+        EXPECT_EQ(SavedSettings(path()).screenReaderUse(), use) << int(use);
+    }
+    for (const char* damaged : {"yes", "ON", "", "1"}) {
+        writeFile(path(), QByteArray("[access]\nscreenReader=") + damaged + "\n");
+        EXPECT_EQ(SavedSettings(path()).screenReaderUse(), std::nullopt) << damaged;
+    }
+}

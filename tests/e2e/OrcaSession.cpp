@@ -6,6 +6,7 @@
 #include <QFile>
 #include <algorithm>
 #include <cstdlib>
+#include <unistd.h>
 
 namespace {
 // Every process of the session carries this mark, so that none outlives it.
@@ -115,22 +116,10 @@ bool OrcaSession::start(const QProcessEnvironment& base, const QString& folder, 
     env_.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("memory"));
     env_.insert(sessionMark, folder);
 
+    // The buses as a desktop starts them: nothing is set on the accessibility bus, which is
+    // what Orca started by hand finds.
     if (!bus_.start(env_, error)) return false;
     env_ = bus_.env(env_);
-    // A desktop's screen-reader switch (GNOME, MATE) sets this through its setting, and the
-    // setting starts Orca; Orca itself only sets IsEnabled.
-    const RunResult on =
-        run(QStringLiteral("dbus-send"),
-            {QStringLiteral("--session"), QStringLiteral("--print-reply"),
-             QStringLiteral("--dest=org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
-             QStringLiteral("org.freedesktop.DBus.Properties.Set"),
-             QStringLiteral("string:org.a11y.Status"), QStringLiteral("string:ScreenReaderEnabled"),
-             QStringLiteral("variant:boolean:true")},
-            env_);
-    if (!on.ok()) {
-        if (error) *error = QStringLiteral("ScreenReaderEnabled: ") + QString::fromUtf8(on.err);
-        return false;
-    }
     return startSound(error) && startOrca(error);
 }
 
@@ -159,9 +148,16 @@ bool OrcaSession::startOrca(QString* error) {
     QProcessEnvironment orcaEnv = env_;
     // speech-dispatcher, which Orca starts, plays into the sink this names.
     orcaEnv.insert(QStringLiteral("PULSE_SINK"), readerSink);
-    if (!orca_.start(QStringLiteral("orca"), {QStringLiteral("--debug-file"), debugPath_}, orcaEnv,
-                     error))
-        return false;
+    // Started as a user starts it, in a process namespace of its own: Orca refuses to start
+    // while another Orca of this user runs (it looks for one by name among the processes it sees),
+    // and this one never meets the user's own. The namespace ends with unshare, speech-dispatcher
+    // and all.
+    QStringList args = {QStringLiteral("--pid"), QStringLiteral("--fork"),
+                        QStringLiteral("--mount-proc"), QStringLiteral("--kill-child")};
+    // Without root, a user namespace that keeps the user's id (the buses know it by that id).
+    if (::geteuid() != 0) args.prepend(QStringLiteral("--map-current-user"));
+    args << QStringLiteral("orca") << QStringLiteral("--debug-file") << debugPath_;
+    if (!orca_.start(QStringLiteral("unshare"), args, orcaEnv, error)) return false;
     // Up once it has greeted ("Screen reader on"), which also shows that its speech works.
     if (waitUntil([&] { return !said().isEmpty() || !orca_.running(); }, 60000) &&
         !said().isEmpty())

@@ -43,10 +43,10 @@ public:
     ~OrcaSession() { stop(); }
 
     // Starts everything for the X display of `base`, keeping homes, settings, sockets and logs in
-    // `folder` (which must outlive the session): the buses, the sound server, the screen reader
-    // marked as on (as a desktop's screen-reader switch marks it), and Orca with settings of its
-    // own, so that it asks nothing. Returns once Orca has spoken its greeting; false with the
-    // reason in `error`. Orca refuses to start while another Orca of this user runs anywhere.
+    // `folder` (which must outlive the session): the buses (nothing set on them), the sound
+    // server, and Orca, started plainly with settings of its own, so that it asks nothing, in a
+    // process namespace of its own, so that another Orca of this user neither stops it nor is
+    // touched by it. Returns once Orca has spoken its greeting; false with the reason in `error`.
     bool start(const QProcessEnvironment& base, const QString& folder, QString* error);
     // Ends Orca, its speech server, the sound server and the buses: every process the session
     // started, and those they started in turn.

@@ -32,7 +32,7 @@ void E2E::SetUp() {
     QFile::setPermissions(runDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runDir);
     // Each test starts as a first start (the user's choices are kept under XDG_CONFIG_HOME), and
-    // in the design's own texts, whatever the language of the machine.
+    // in English (the C locale's), whatever the language of the machine.
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), tmp.filePath(QStringLiteral("config")));
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     env.remove(QStringLiteral("LANGUAGE"));

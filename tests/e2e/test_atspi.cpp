@@ -168,8 +168,8 @@ TEST_F(Accessibility, EveryControlHasItsRoleAndNameAndTheLabelsAreTiedToTheirCon
     QStringList entries;
     for (const AccessibleObject& entry : (*bar)->children)
         entries.append(entry.name + u' ' + entry.keys.join(u','));
-    EXPECT_EQ(entries, (QStringList{"Exit (X) Alt+X", "File Alt+F", "Language Alt+L",
-                                    "Search Alt+S", "Audio Alt+A"}));
+    EXPECT_EQ(entries, (QStringList{"Exit Alt+x", "File Alt+F", "Language Alt+L", "Search Alt+S",
+                                    "Audio Alt+A"}));
 }
 
 TEST_F(Accessibility, TabFromTheTextVisitsEveryControlInTheLayoutsOrderAndShiftTabComesBack) {
@@ -241,10 +241,10 @@ TEST_F(Accessibility, MessageAndInputBoxesAreDialogsCentredOnTheWindowWithTheirT
     EXPECT_EQ(inputBox.role, QStringLiteral("dialog"));
     EXPECT_TRUE(inputBox.centred) << inputBox.where.toStdString();
     // The prompt is read, and names the box the word is typed into.
-    EXPECT_TRUE(inputBox.objects.contains(QStringLiteral("label:Enter a word to seach for:")))
+    EXPECT_TRUE(inputBox.objects.contains(QStringLiteral("label:Enter a word to search for:")))
         << inputBox.objects.join(u'|').toStdString();
     EXPECT_TRUE(inputBox.objects.contains(
-        QStringLiteral("text:Enter a word to seach for:Enter a word to seach for")))
+        QStringLiteral("text:Enter a word to search for:Enter a word to search for")))
         << inputBox.objects.join(u'|').toStdString();
 
     // A word that is not there: a message box, read the same way.
@@ -255,7 +255,7 @@ TEST_F(Accessibility, MessageAndInputBoxesAreDialogsCentredOnTheWindowWithTheirT
     const ShownBox messageBox = shownBox();
     EXPECT_EQ(messageBox.role, QStringLiteral("alert"));
     EXPECT_TRUE(messageBox.centred) << messageBox.where.toStdString();
-    EXPECT_TRUE(messageBox.objects.contains(QString::fromUtf8("label:見つかりません:")))
+    EXPECT_TRUE(messageBox.objects.contains(QStringLiteral("label:Not found.:")))
         << messageBox.objects.join(u'|').toStdString();
     app->key({QStringLiteral("Return")}, message);
 }

@@ -88,7 +88,7 @@ TEST_F(E2E, StartsCentredWithItsTitleControlsAndNoCloseOrMaximize) {
 
 TEST_F(E2E, LanguageFromTheMenuAndBothBarsShowInTheTitleAndReachTheSynthesizer) {
     ASSERT_TRUE(startVelko());
-    // The third item of "&Language", captioned "(eo) Esperanato"; the title shows its label.
+    // The third item of "&Language", captioned "(eo) Esperanto"; the title shows its label.
     app->key({QStringLiteral("alt+l"), QStringLiteral("Down"), QStringLiteral("Down"),
               QStringLiteral("Return")});
     EXPECT_TRUE(waitUntil([&] {
@@ -184,7 +184,7 @@ struct ExitWay {
 const ExitWay exitWays[] = {
     {"menu",
      [](Velko& app, const QProcessEnvironment&) {
-         // "Exit (&X)" is the first entry of the menu bar.
+         // "E&xit" is the first entry of the menu bar.
          app.clickWindow(QPoint(20, app.menuBarHeight() / 2));
      }},
     {"button", [](Velko& app, const QProcessEnvironment&) { app.click(place::Command1); }},

@@ -99,7 +99,7 @@ TEST_F(E2E, AtAScaleOfTwoTheWindowStartsWithItsTopLeftOnTheScreen) {
         g.topLeft() - QPoint(sides[0].trimmed().toInt(), sides[2].trimmed().toInt());
     EXPECT_GE(frameTopLeft.x(), 0) << frame.out.constData();
     EXPECT_GE(frameTopLeft.y(), 0) << frame.out.constData();
-    // The menu bar's first entry, "Exit (&X)", is there to be clicked.
+    // The menu bar's first entry, "E&xit", is there to be clicked.
     const int menuBar = g.height() - 2 * place::client.height();
     app->clickWindow(QPoint(20, menuBar / 2));
     ASSERT_TRUE(app->process().waitForEnd(10000));

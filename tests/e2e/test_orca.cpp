@@ -79,6 +79,49 @@ protected:
                            << listed(orca->said().mid(from));
         return found;
     }
+    // Reads thirty seconds aloud in the real program with its interface in `lang` and measures
+    // how much of its sound Orca speaks over.
+    void expectOrcaQuietDuringAReading(const QString& lang, const QString& language) {
+        env.insert(QStringLiteral("LANG"), lang);
+        env.insert(QStringLiteral("LANGUAGE"), language);
+        env.remove(QStringLiteral("LC_ALL"));
+        env.remove(QStringLiteral("LC_MESSAGES"));
+        ASSERT_TRUE(startUnderOrca(QStringLiteral(VELKO_PATH)));
+        pasteIntoText1(thirtySeconds);
+        QString error;
+        ASSERT_TRUE(orca->startRecording(&error)) << error.toStdString();
+        // What Orca has to say about the window and the paste is said before the reading starts.
+        ASSERT_TRUE(orca->waitUntilQuiet(OrcaSession::Sink::Reader, 1500));
+        const qsizetype start = orca->recording().program.size();
+        app->key({QStringLiteral("F5")});
+        // The reading has ended once the program has sounded, has been silent for two seconds since
+        // (longer than between two sentences) and no synthesizer of it is at work.
+        const qint64 pid = app->process().pid();
+        ASSERT_TRUE(waitUntil([&] { return !orca->quiet(OrcaSession::Sink::Program, 1000); }))
+            << "the program made no sound";
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return orca->quiet(OrcaSession::Sink::Program, 2000) &&
+                       busyChildrenOf(pid).isEmpty();
+            },
+            120000));
+        orca->stopRecording();
+
+        const Recording& heard = orca->recording();
+        const QList<Interval> program = soundIntervals(heard.program.mid(start), heard.rate);
+        const QList<Interval> reader = soundIntervals(heard.reader.mid(start), heard.rate);
+        const double share = overlapShare(program, reader);
+        std::printf(
+            "%s: the program sounded for %.1f s; Orca spoke during %.1f s of it (%.0f %%), and "
+            "for %.1f s in all.\n",
+            qPrintable(language), totalSeconds(program), share * totalSeconds(program), 100 * share,
+            totalSeconds(reader));
+        RecordProperty("overlap_percent_" + language.toStdString(), int(100 * share + 0.5));
+        ASSERT_GT(totalSeconds(program), 15.0) << "the text was not read";
+        EXPECT_LE(share, 0.05) << "Orca spoke during " << int(100 * share + 0.5)
+                               << " % of the reading's sound; it said:\n"
+                               << listed(orca->said());
+    }
     // Puts `text` into the text box as the Paste button does, the caret at its start. (Typed,
     // every key would be echoed by Orca, which falls behind.)
     void pasteIntoText1(const QString& text) {
@@ -113,42 +156,15 @@ std::unique_ptr<QTemporaryDir> ScreenReader::folder;
 std::unique_ptr<OrcaSession> ScreenReader::orca;
 QString ScreenReader::orcaError;
 
-// Expects: Orca speaks during at most 5 % of the time the program's reading sounds. (Orca reads
-// out the unit the program selects, and the one before as "unselected", over the program's voice.)
-TEST_F(ScreenReader, OrcaStaysQuietWhileTheProgramReadsAloud) {
-    ASSERT_TRUE(startUnderOrca(QStringLiteral(VELKO_PATH)));
-    pasteIntoText1(thirtySeconds);
-    QString error;
-    ASSERT_TRUE(orca->startRecording(&error)) << error.toStdString();
-    // What Orca has to say about the window and the paste is said before the reading starts.
-    ASSERT_TRUE(orca->waitUntilQuiet(OrcaSession::Sink::Reader, 1500));
-    const qsizetype start = orca->recording().program.size();
-    app->key({QStringLiteral("F5")});
-    // The reading has ended once the program has sounded, has been silent for two seconds since
-    // (longer than between two sentences) and no synthesizer of it is at work.
-    const qint64 pid = app->process().pid();
-    ASSERT_TRUE(waitUntil([&] { return !orca->quiet(OrcaSession::Sink::Program, 1000); }))
-        << "the program made no sound";
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            return orca->quiet(OrcaSession::Sink::Program, 2000) && busyChildrenOf(pid).isEmpty();
-        },
-        120000));
-    orca->stopRecording();
+// Expects: Orca speaks during at most 5 % of the time the program's reading sounds, with nothing
+// set on the accessibility bus: the program finds Orca listening. (Orca reads out the unit the
+// program selects, and the one before as "unselected", over the program's voice.)
+TEST_F(ScreenReader, OrcaStaysQuietWhileTheProgramReadsAloudInEnglish) {
+    expectOrcaQuietDuringAReading(QStringLiteral("en_US.UTF-8"), QStringLiteral("en"));
+}
 
-    const Recording& heard = orca->recording();
-    const QList<Interval> program = soundIntervals(heard.program.mid(start), heard.rate);
-    const QList<Interval> reader = soundIntervals(heard.reader.mid(start), heard.rate);
-    const double share = overlapShare(program, reader);
-    std::printf("The program sounded for %.1f s; Orca spoke during %.1f s of it (%.0f %%), and "
-                "for %.1f s in all.\n",
-                totalSeconds(program), share * totalSeconds(program), 100 * share,
-                totalSeconds(reader));
-    RecordProperty("overlap_percent", int(100 * share + 0.5));
-    ASSERT_GT(totalSeconds(program), 15.0) << "the text was not read";
-    EXPECT_LE(share, 0.05) << "Orca spoke during " << int(100 * share + 0.5)
-                           << " % of the reading's sound; it said:\n"
-                           << listed(orca->said());
+TEST_F(ScreenReader, OrcaStaysQuietWhileTheProgramReadsAloudInEsperanto) {
+    expectOrcaQuietDuringAReading(QStringLiteral("eo.UTF-8"), QStringLiteral("eo"));
 }
 
 // Expects: during a reading, Tab from the text reaches Pause, and the focus stays there when the
@@ -215,11 +231,11 @@ TEST_F(ScreenReader, AVoiceChosenFromTheLanguageMenuIsAnnounced) {
     ASSERT_TRUE(startUnderOrca());
     const qsizetype from = orca->said().size();
     chord(QStringLiteral("alt"), QStringLiteral("l"));
-    // The menu is open once Orca presents its first entry; the third is "(eo) Esperanato".
+    // The menu is open once Orca presents its first entry; the third is "(eo) Esperanto".
     ASSERT_GE(orca->waitForSaid(said(QStringLiteral("^\\(en\\) English")), from), 0)
         << listed(orca->said().mid(from));
     keysToFocus({QStringLiteral("Down"), QStringLiteral("Down")});
-    ASSERT_GE(orca->waitForSaid(said(QStringLiteral("^\\(eo\\) Esperanato")), from), 0)
+    ASSERT_GE(orca->waitForSaid(said(QStringLiteral("^\\(eo\\) Esperanto")), from), 0)
         << listed(orca->said().mid(from));
     const qsizetype chosen = orca->said().size();
     keysToFocus({QStringLiteral("Return")});
@@ -275,4 +291,79 @@ TEST_F(ScreenReader, AKeyTypedIntoTheFileNameBoxIsSpokenOnce) {
     EXPECT_EQ(int(programSaid) + int(readerSaid), 1)
         << "the program " << (programSaid ? "said" : "did not say") << " \"k\"; Orca said:\n"
         << listed(orcaSaid);
+}
+
+// Expects: a save is announced: its progress box and the box's Cancel button as it opens, and
+// "Saved to" with the file's name at its end, however long it took.
+TEST_F(ScreenReader, ASaveIsAnnouncedFromItsProgressBoxToItsEnd) {
+    // A few seconds of saving: the stand-in takes its time over each piece.
+    env.insert(QStringLiteral("FAKE_ESPEAK_MS"), QStringLiteral("2000"));
+    ASSERT_TRUE(startUnderOrca());
+    pasteIntoText1(thirtySeconds);
+    QString error;
+    ASSERT_TRUE(orca->startRecording(&error)) << error.toStdString();
+    const qsizetype from = orca->said().size();
+    app->key({QStringLiteral("ctrl+s")});
+    const QString dialog = app->waitForWindow(QStringLiteral("^Save speech as"));
+    ASSERT_FALSE(dialog.isEmpty()) << "no save dialog";
+    app->type(tmp.filePath(QStringLiteral("s.wav")), dialog);
+    // Orca has caught up with the keys typed (each sets the dialog's completion going).
+    ASSERT_TRUE(orca->waitUntilQuiet(OrcaSession::Sink::Reader, 2000, 60000));
+    app->key({QStringLiteral("Return")}, dialog);
+    const qsizetype box =
+        orca->waitForSaid(said(QStringLiteral("Saving the speech as s\\.wav")), from, 60000);
+    EXPECT_GE(box, 0) << listed(orca->said().mid(from));
+    EXPECT_GE(orca->waitForSaid(said(QStringLiteral("\\bCancel\\b")), from, announceMs), 0)
+        << listed(orca->said().mid(from));
+    // The progress, said at least once before the end.
+    EXPECT_GE(
+        orca->waitForSaid(said(QStringLiteral("^(notification )?Saving: \\d+ %")), from, 120000), 0)
+        << listed(orca->said().mid(from));
+    EXPECT_GE(orca->waitForSaid(said(QStringLiteral("Saved to s\\.wav")), from, 120000), 0)
+        << listed(orca->said().mid(from));
+    if (qEnvironmentVariableIsSet("E2E_KEEP"))
+        std::printf("Orca said during the save:\n%s\n", listed(orca->said().mid(from)).c_str());
+}
+
+// Expects: the Chapters dialog is presented by its title, "Chapters", its items as the keys move
+// through them, and a chapter chosen from it is announced once. (That the chapter being read is
+// the list's current item is the window tests'; Orca, as the dialog opens, says the list and its
+// number of items only.)
+TEST_F(ScreenReader, TheChaptersDialogIsPresentedByItsTitleAndAChoiceIsAnnouncedOnce) {
+    const QString path = writeFile(QStringLiteral("libro.md"),
+                                   "# Alpha\n\nUnu.\n\n# Beta\n\nDu.\n\n# Gamma\n\nTri.\n");
+    ASSERT_FALSE(path.isEmpty());
+    ASSERT_TRUE(startUnderOrca());
+    QString error;
+    ASSERT_TRUE(orca->startRecording(&error)) << error.toStdString();
+    app->click(place::Command5);
+    const QString open = app->waitForWindow(QStringLiteral("^Open$"));
+    ASSERT_FALSE(open.isEmpty()) << "no file dialog";
+    app->type(path, open);
+    // Orca has caught up with the keys typed (each sets the dialog's completion going), and
+    // then with the document shown.
+    ASSERT_TRUE(orca->waitUntilQuiet(OrcaSession::Sink::Reader, 2000, 60000));
+    app->key({QStringLiteral("Return")}, open);
+    ASSERT_TRUE(waitUntil([&] { return app->boxText(place::Text1).contains(u"Alpha"); }, 30000));
+    ASSERT_TRUE(orca->waitUntilQuiet(OrcaSession::Sink::Reader, 2000, 60000));
+    const qsizetype from = orca->said().size();
+    chord(QStringLiteral("ctrl"), QStringLiteral("t"));
+    const qsizetype title = orca->waitForSaid(said(QStringLiteral("^Chapters\\b")), from);
+    ASSERT_GE(title, 0) << listed(orca->said().mid(from));
+    keysToFocus({QStringLiteral("Down")});
+    ASSERT_GE(orca->waitForSaid(said(QStringLiteral("^Beta\\b")), from, announceMs), 0)
+        << listed(orca->said().mid(from));
+    const qsizetype chosen = orca->said().size();
+    keysToFocus({QStringLiteral("Return")});
+    ASSERT_TRUE(waitUntil([&] { return app->boxText(place::Text1).contains(u"Beta"); }));
+    // Whatever Orca says of the window it comes back to (the text it shows, in which the chapter's
+    // heading is), the chapter's name is said once.
+    pause(announceMs);
+    const QList<Utterance> after = orca->said().mid(chosen);
+    const auto beta = std::count_if(after.begin(), after.end(), [](const Utterance& u) {
+        return said(QStringLiteral("^(notification )?Beta\\.?$"))
+            .match(u.text.trimmed())
+            .hasMatch();
+    });
+    EXPECT_EQ(beta, 1) << listed(after);
 }

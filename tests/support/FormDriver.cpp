@@ -296,9 +296,24 @@ QStringList FormDriver::searchCaptions() const {
 QStringList FormDriver::audioCaptions() const {
     QStringList captions;
     for (const QAction* a : form_.audioMenu_->actions())
-        captions.append(a->text() +
+        captions.append(a->text() + (a->menu() ? QStringLiteral(" >") : QString()) +
                         (a->shortcut().isEmpty() ? QString() : u'\t' + a->shortcut().toString()));
     return captions;
+}
+
+QStringList FormDriver::screenReaderCaptions() const {
+    QStringList captions;
+    for (const QAction* a : form_.screenReaderItems_)
+        captions.append(a->text() + (a->isChecked() ? QStringLiteral(" *") : QString()));
+    return captions;
+}
+
+void FormDriver::chooseScreenReaderAutomatic() {
+    form_.screenReaderItems_[int(ScreenReaderUse::Automatic)]->trigger();
+}
+
+bool FormDriver::screenReaderMode() const {
+    return form_.screenReaderMode();
 }
 
 bool FormDriver::saveSpeechEnabled() const {
@@ -312,7 +327,7 @@ void chooseCheckable(QAction* item, bool on) {
 } // namespace
 
 void FormDriver::chooseScreenReaderInUse(bool on) {
-    chooseCheckable(form_.screenReaderItem_, on);
+    form_.screenReaderItems_[int(on ? ScreenReaderUse::On : ScreenReaderUse::Off)]->trigger();
 }
 
 void FormDriver::chooseKeyEcho(bool on) {

@@ -105,8 +105,15 @@ public:
     // The items of "&Audio", each with its shortcut after a tab when it has one.
     QStringList audioCaptions() const;
     bool saveSpeechEnabled() const;
-    // "&Audio" > "Screen &reader in use" and "Speak &typed keys", chosen to be `on`.
+    // "&Audio" > "Screen &reader in use" > "&Yes" or "&No", and "Speak &typed keys", chosen to
+    // be `on`.
     void chooseScreenReaderInUse(bool on);
+    // "&Audio" > "Screen &reader in use" > "&Automatic".
+    void chooseScreenReaderAutomatic();
+    // The items of "Screen &reader in use", the checked one ending in " *".
+    QStringList screenReaderCaptions() const;
+    // Whether the window reads as it does with a screen reader.
+    bool screenReaderMode() const;
     void chooseKeyEcho(bool on);
     // "&Audio" > "&Follow each word", chosen to be `on`, and whether it is checked.
     void chooseFollowWords(bool on);

@@ -140,3 +140,18 @@ TEST_F(KeptSettingsTest, FollowingEachWordIsKeptOverARestartAndOtherSynthesizers
     restart({fake::path()});
     EXPECT_FALSE(ui->followWordsChecked());
 }
+
+TEST_F(KeptSettingsTest, TheScreenReaderChoiceIsKeptOverARestartInItsThreeStates) {
+    EXPECT_EQ(ui->screenReaderCaptions(), (QStringList{"&Automatic *", "&Yes", "&No"}));
+    ui->chooseScreenReaderInUse(true);
+    restart({fake::path()});
+    EXPECT_EQ(ui->screenReaderCaptions(), (QStringList{"&Automatic", "&Yes *", "&No"}));
+    EXPECT_TRUE(ui->screenReaderMode());
+    ui->chooseScreenReaderInUse(false);
+    restart({fake::path()});
+    EXPECT_EQ(ui->screenReaderCaptions(), (QStringList{"&Automatic", "&Yes", "&No *"}));
+    EXPECT_FALSE(ui->screenReaderMode());
+    ui->chooseScreenReaderAutomatic();
+    restart({fake::path()});
+    EXPECT_EQ(ui->screenReaderCaptions(), (QStringList{"&Automatic *", "&Yes", "&No"}));
+}

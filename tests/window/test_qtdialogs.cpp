@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QListWidget>
 #include <QLocale>
 #include <QMessageBox>
 #include <QProgressDialog>
@@ -101,29 +102,33 @@ TEST(QtDialogs, TheButtonsOfTheBoxesAreInTheUsersLanguage) {
         ASSERT_NE(box, nullptr) << c.locale;
         EXPECT_EQ(captions(box), c.progress) << c.locale;
     }
-    installTranslator(QLocale::c());
+    removeTranslator();
 }
 
-TEST(QtDialogs, AListToChooseFromStartsAtTheCurrentItemAndGivesTheIndexChosen) {
+TEST(QtDialogs, AListToChooseFromIsTitledStartsAtTheCurrentItemAndGivesTheIndexChosen) {
     QtDialogs dialogs;
-    const QStringList items{QStringLiteral("Unua"), QStringLiteral("Dua"), QStringLiteral("Tria")};
+    const QStringList items{QStringLiteral("Unua"), QStringLiteral("Dua"), QStringLiteral("Dua")};
     std::optional<int> chosen = 0;
+    const auto listIn = [](QWidget* box) { return box->findChild<QListWidget*>(); };
     whileShown([&] { chosen = dialogs.choose(QStringLiteral("Chapters"), items, 1); },
                [&](QWidget* box) {
-                   auto* list = qobject_cast<QInputDialog*>(box);
+                   EXPECT_EQ(box->windowTitle(), QStringLiteral("Chapters"));
+                   QListWidget* list = listIn(box);
                    ASSERT_NE(list, nullptr);
-                   EXPECT_EQ(list->comboBoxItems(), items);
-                   EXPECT_FALSE(list->isComboBoxEditable());
-                   EXPECT_EQ(list->labelText(), QStringLiteral("Chapters"));
-                   EXPECT_EQ(list->textValue(), QStringLiteral("Dua"));
+                   EXPECT_EQ(list->count(), 3);
+                   EXPECT_EQ(list->accessibleName(), QStringLiteral("Chapters"));
+                   // The current item, which a screen reader presents, not only a selection.
+                   EXPECT_EQ(list->currentRow(), 1);
+                   EXPECT_TRUE(list->hasFocus() || box->focusWidget() == list);
                });
     EXPECT_EQ(chosen, std::nullopt); // closed: cancelled
+    // Two items alike: the one chosen is the one the list had current.
     whileShown([&] { chosen = dialogs.choose(QStringLiteral("Chapters"), items, 0); },
                [&](QWidget* box) {
-                   auto* list = qobject_cast<QInputDialog*>(box);
+                   QListWidget* list = listIn(box);
                    ASSERT_NE(list, nullptr);
-                   list->setTextValue(QStringLiteral("Tria"));
-                   list->accept();
+                   list->setCurrentRow(2);
+                   static_cast<QDialog*>(box)->accept();
                });
     EXPECT_EQ(chosen, 2);
 }

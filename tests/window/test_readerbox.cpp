@@ -93,3 +93,31 @@ TEST_F(ReaderTest, TheStatusLineSaysWhatChanged) {
     press(Button::Speak);
     EXPECT_EQ(ui->status(), u"Reading finished");
 }
+
+// Expects: the status line says "Reading" with the voice while a reading runs, whatever it said
+// before (a pause, the end of the last reading), and what ended the reading once it is over.
+TEST_F(ReaderTest, TheStatusLineSaysReadingWithTheVoiceWhileAReadingRuns) {
+    fake::setSpeakMs(10000);
+    setText(QStringLiteral("One. Two. Three."));
+    QStringList during;
+    bool paused = false;
+    whileSpoken = [&](const Heard& h) {
+        during.append(h.text() + u' ' + ui->status());
+        if (h.text() == u"Two." && !paused) {
+            paused = true;
+            press(Button::Pause);
+        } else
+            synth->stopSpeak();
+    };
+    press(Button::Speak);
+    EXPECT_EQ(ui->status(), u"Paused");
+    ui->chooseLanguage(2);
+    press(Button::Speak);
+    EXPECT_EQ(ui->status(), u"Reading finished");
+    press(Button::Speak); // from the top again, after the end
+    EXPECT_EQ(during, (QStringList{"One. Reading: (en) English", "Two. Reading: (en) English",
+                                   "Two. Reading: (eo) Esperanto", "Three. Reading: (eo) Esperanto",
+                                   "One. Reading: (eo) Esperanto", "Two. Reading: (eo) Esperanto",
+                                   "Three. Reading: (eo) Esperanto"}));
+    EXPECT_EQ(ui->status(), u"Reading finished");
+}

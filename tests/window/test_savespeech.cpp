@@ -34,7 +34,7 @@ TEST_F(SaveSpeechTest, TheAudioMenuOffersSaveSpeechAsWithCtrlS) {
     EXPECT_EQ(ui->menuBarEntries().last(), QStringLiteral("&Audio >"));
     EXPECT_EQ(ui->audioCaptions(), (QStringList{QString::fromUtf8("Save speech as…\tCtrl+S"),
                                                 QString::fromUtf8("Save &chapters as…"), QString(),
-                                                QStringLiteral("Screen &reader in use"),
+                                                QStringLiteral("Screen &reader in use >"),
                                                 QStringLiteral("Speak &typed keys"),
                                                 QStringLiteral("&Follow each word")}));
     ui->setText(Box::Main, QStringLiteral("Hello."));
@@ -54,11 +54,12 @@ TEST_F(SaveSpeechTest, SavesTheSelectionOrElseTheWholeTextInTheWindowsVoice) {
         const char* what;
         int selStart, selLength;
         const char* spoken;
+        const char* status;
     } cases[] = {
         // Each piece as the reader speaks it: trimmed, the aside on its own.
-        {"the whole text", 0, 0, "Unu.Dutri)kvar.Kvin."},
-        {"the selection", 5, 14, "Dutri)kvar."},
-        {"a caret alone", 9, 0, "Unu.Dutri)kvar.Kvin."},
+        {"the whole text", 0, 0, "Unu.Dutri)kvar.Kvin.", "Saved to s.wav"},
+        {"the selection", 5, 14, "Dutri)kvar.", "Saved the selection to s.wav"},
+        {"a caret alone", 9, 0, "Unu.Dutri)kvar.Kvin.", "Saved to s.wav"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -72,7 +73,7 @@ TEST_F(SaveSpeechTest, SavesTheSelectionOrElseTheWholeTextInTheWindowsVoice) {
         EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(u'\n').toStdString();
         EXPECT_EQ(fakeSpoken(readSound(path).samples), QString::fromUtf8(c.spoken));
         EXPECT_TRUE(ui->saveSpeechEnabled());
-        EXPECT_EQ(ui->status(), u"Saved to s.wav");
+        EXPECT_EQ(ui->status(), QString::fromUtf8(c.status));
     }
     // The pieces as the reader builds them: the voice, the bar's pitch, the aside at 30.
     const QList<QStringList> log = fake::log();
@@ -129,6 +130,26 @@ TEST_F(SaveSpeechTest, TheProgressBoxShowsHowFarItIsAndItsCancelLeavesNothing) {
     ASSERT_TRUE(saved());
     EXPECT_EQ(dialogs.progressBoxes.last()->values, (QList<int>{312, 625, 1000}));
     EXPECT_EQ(files(), QStringList{QStringLiteral("p.wav")});
+}
+
+// Expects: right after a search, the word it found and selected is not what is saved: the whole
+// text is, and the status line says so.
+TEST_F(SaveSpeechTest, AWordTheSearchSelectedIsNotTakenForTheUsersSelection) {
+    ui->setText(Box::Main, QStringLiteral("Unu. Du kvar. Kvin."));
+    dialogs.inputAnswers.push_back(QStringLiteral("kvar"));
+    ui->chooseSearch(0);
+    ASSERT_EQ(ui->view(Box::Main).selLength(), 4);
+    saveAs(at("f.wav"));
+    ASSERT_TRUE(saved());
+    EXPECT_EQ(fakeSpoken(readSound(at("f.wav")).samples), QStringLiteral("Unu.Du kvar.Kvin."));
+    EXPECT_EQ(ui->status(), u"Saved to f.wav");
+    // A selection the user makes afterwards is saved alone.
+    ui->view(Box::Main).setSelStart(5);
+    ui->view(Box::Main).setSelLength(8);
+    saveAs(at("f.wav"));
+    ASSERT_TRUE(saved());
+    EXPECT_EQ(fakeSpoken(readSound(at("f.wav")).samples), QStringLiteral("Du kvar."));
+    EXPECT_EQ(ui->status(), u"Saved the selection to f.wav");
 }
 
 TEST_F(SaveSpeechTest, AFailureIsToldInAMessageAndLeavesNoFile) {

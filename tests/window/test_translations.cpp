@@ -1,5 +1,5 @@
-// The window in the user's language: Esperanto and English from their translations, the
-// design's own texts in a locale that has none. The voice codes the synthesizer gets stay the
+// The window in the user's language: Esperanto and English from their translations, English
+// in a locale that has none. The voice codes the synthesizer gets stay the
 // same in every language.
 #include "WindowSupport.h"
 #include "app/Translator.h"
@@ -22,7 +22,7 @@ class TranslationTest : public FormTest {
 protected:
     void TearDown() override {
         FormTest::TearDown();
-        installTranslator(QLocale::c());
+        removeTranslator();
     }
     // A window started in `locale`; true when a translation for it was installed.
     bool startIn(const char* locale) {
@@ -87,8 +87,8 @@ TEST_F(TranslationTest, TheWindowShowsTheLanguageOfTheLocale) {
         {"eo",
          {"Eliri (&X)", "&Dosiero >", "&Lingvo >", "&Serĉo >", "&Aŭdio >"},
          {"&Trovi…", "&Antaŭen", "&Malantaŭen"},
-         {"&Konservi parolon kiel…\tCtrl+S", "Konservi ĉ&apitrojn kiel…", "", "&Ekranlegilo uzata",
-          "Diri &tajpitajn klavojn", "&Sekvi ĉiun vorton"},
+         {"&Konservi parolon kiel…\tCtrl+S", "Konservi ĉ&apitrojn kiel…", "",
+          "&Ekranlegilo uzata >", "Diri &tajpitajn klavojn", "&Sekvi ĉiun vorton"},
          "Alglui",
          "Legi[Ekranon]",
          "sign.",
@@ -99,7 +99,7 @@ TEST_F(TranslationTest, TheWindowShowsTheLanguageOfTheLocale) {
         {"en_US",
          {"E&xit", "&File >", "&Language >", "&Search >", "&Audio >"},
          {"&Find…", "F&orward", "&Backward"},
-         {"&Save speech as…\tCtrl+S", "Save &chapters as…", "", "Screen &reader in use",
+         {"&Save speech as…\tCtrl+S", "Save &chapters as…", "", "Screen &reader in use >",
           "Speak &typed keys", "&Follow each word"},
          "Paste",
          "Speak[Screen] ",
@@ -132,22 +132,32 @@ TEST_F(TranslationTest, TheWindowShowsTheLanguageOfTheLocale) {
     }
 }
 
-TEST_F(TranslationTest, ALocaleWithoutATranslationShowsTheDesignsTexts) {
+TEST_F(TranslationTest, ALocaleWithoutATranslationShowsTheEnglishTexts) {
     ASSERT_TRUE(startIn("eo")); // replaced by each of these
-    for (const char* locale : {"de_DE", "C", "ja_JP", "pt_BR"}) {
+    for (const char* locale : {"de_DE", "C", "POSIX", "ja_JP", "pt_BR"}) {
         EXPECT_FALSE(startIn(locale)) << locale;
         EXPECT_EQ(ui->menuBarEntries(),
-                  (QStringList{"Exit (&X)", "&File >", "&Language >", "&Search >", "&Audio >"}))
+                  (QStringList{"E&xit", "&File >", "&Language >", "&Search >", "&Audio >"}))
             << locale;
-        EXPECT_EQ(ui->searchCaptions(), (QStringList{"Find", "Forward", "backward"})) << locale;
+        EXPECT_EQ(ui->searchCaptions(), (QStringList{"&Find…", "F&orward", "&Backward"})) << locale;
         EXPECT_EQ(ui->caption(Button::Speak), QStringLiteral("Speak[Screen] ")) << locale;
-        EXPECT_EQ(ui->caption(Label::Size), QStringLiteral("size")) << locale;
-        EXPECT_EQ(ui->languageCaptions().value(2), QStringLiteral("(eo) Esperanato")) << locale;
+        EXPECT_EQ(ui->languageCaptions().value(2), QStringLiteral("(eo) Esperanto")) << locale;
+        EXPECT_EQ(ui->languageCaptions().value(33), QStringLiteral("(vi) Vietnamese")) << locale;
         EXPECT_EQ(ui->title(),
                   QStringLiteral(" VELKO  Ver. 2.0     language:(en) English  pitch:50  speed:175"))
             << locale;
-        EXPECT_EQ(findMissingWord(), std::pair(QStringLiteral("Enter a word to seach for"),
-                                               QString::fromUtf8("見つかりません")))
+        EXPECT_EQ(findMissingWord(), std::pair(QStringLiteral("Enter a word to search for"),
+                                               QStringLiteral("Not found.")))
+            << locale;
+        // A second start, refused.
+        ScriptedDialogs secondDialogs;
+        SynthDriver secondSynth;
+        velkoForm second(secondSynth, secondDialogs);
+        StartupConfig config;
+        config.engineLocations = {fake::path()};
+        config.lockPath = lockPath();
+        EXPECT_FALSE(second.Form_Load(config)) << locale;
+        EXPECT_EQ(secondDialogs.messages, QStringList{QStringLiteral("VELKO is already running.")})
             << locale;
     }
 }
