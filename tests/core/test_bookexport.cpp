@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <unistd.h>
 
 namespace {
 QString x(const char* utf8) {
@@ -234,6 +235,14 @@ TEST_F(BookExport, OneFileMarksWhereEachChapterBegins) {
 
 TEST_F(BookExport, MistakesAreToldInOneLineAndMakeNothing) {
     write("broken.epub", "not a zip at all");
+    // A text file with a sound's name, saved over itself: by its name, a link or a second name.
+    const QByteArray notes = "Ne forgesu la panon.\n";
+    write("notoj.mp3", notes);
+    ASSERT_TRUE(QFile::link(at("notoj.mp3"), at("ligilo.mp3")));
+    ASSERT_EQ(::link(at("notoj.mp3").toUtf8().constData(), at("dua.mp3").toUtf8().constData()), 0);
+    const auto isInput = [](const QString& output) {
+        return "velko-export: " + output + " is the input file: its speech would replace it\n";
+    };
     const QString tryHelp = QStringLiteral("Try 'velko-export --help'.\n");
     struct Case {
         QStringList args;
@@ -257,6 +266,9 @@ TEST_F(BookExport, MistakesAreToldInOneLineAndMakeNothing) {
         {{at("libro.epub"), at("out"), "--split", "pages"},
          2,
          "velko-export: --split takes \"chapters\", not \"pages\"\n" + tryHelp},
+        {{at("notoj.mp3"), at("notoj.mp3")}, 1, isInput(at("notoj.mp3"))},
+        {{at("notoj.mp3"), at("ligilo.mp3")}, 1, isInput(at("ligilo.mp3"))},
+        {{at("ligilo.mp3"), at("dua.mp3")}, 1, isInput(at("dua.mp3"))},
     };
     const QStringList before = files(tmp.path());
     for (const Case& c : cases) {
@@ -268,4 +280,7 @@ TEST_F(BookExport, MistakesAreToldInOneLineAndMakeNothing) {
     }
     EXPECT_EQ(files(tmp.path()), before);
     EXPECT_TRUE(fake::log().isEmpty());
+    QFile kept(at("notoj.mp3"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), notes);
 }
