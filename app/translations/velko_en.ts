@@ -214,6 +214,14 @@
         <source>the file holds no sound</source>
         <translation>the file holds no sound</translation>
     </message>
+    <message>
+        <source>not enough space on %1</source>
+        <translation>not enough space on %1</translation>
+    </message>
+    <message>
+        <source>its tags could not be written</source>
+        <translation>its tags could not be written</translation>
+    </message>
 </context>
 <context>
     <name>SoundFormat</name>

@@ -214,6 +214,14 @@
         <source>the file holds no sound</source>
         <translation>la dosiero enhavas neniun sonon</translation>
     </message>
+    <message>
+        <source>not enough space on %1</source>
+        <translation>ne estas sufiĉe da spaco en %1</translation>
+    </message>
+    <message>
+        <source>its tags could not be written</source>
+        <translation>ĝiaj etikedoj ne skribeblis</translation>
+    </message>
 </context>
 <context>
     <name>SoundFormat</name>
