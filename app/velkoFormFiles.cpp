@@ -2,6 +2,7 @@
 
 #include "platform/Dialogs.h"
 #include "platform/NumberText.h"
+#include "sources/TextFile.h"
 #include "sources/documents/DocumentText.h"
 
 #include <QPushButton>
@@ -14,7 +15,8 @@ void velkoForm::Command5_Click() {
         fileNameView_->setFocus();
         return;
     }
-    if (isDocumentPath(*chosen)) {
+    // A UTF-16 text file is read whole, as a document is: File cuts its chunks at single bytes.
+    if (isDocumentPath(*chosen) || isUtf16File(*chosen)) {
         openDocument(*chosen);
         return;
     }

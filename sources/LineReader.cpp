@@ -1,6 +1,7 @@
 #include "sources/LineReader.h"
 
 #include "sources/Cp1252.h"
+#include "sources/TextFile.h"
 
 #include <QBuffer>
 #include <QStringDecoder>
@@ -140,9 +141,8 @@ QString joinLines(const QList<QByteArray>& lines, bool utf8, qsizetype limit, qs
     return text;
 }
 
-} // namespace
-
-LineText readTextLines(QIODevice& in) {
+// The lines of bytes that are not UTF-16.
+LineText readLinesOf(QIODevice& in) {
     LineSource source(in);
     LineText result;
     result.byteOrderMark = source.byteOrderMark();
@@ -163,6 +163,22 @@ LineText readTextLines(QIODevice& in) {
     result.limitReached = taken < lines.size() || !source.atEnd();
     result.error = source.error();
     return result;
+}
+} // namespace
+
+LineText readTextLines(QIODevice& in) {
+    // UTF-16 has its line ends in two bytes each: it is read whole (as far as the longest line
+    // taken may reach) and its lines taken from the same text in UTF-8.
+    if (utf16Kind(in.peek(4096)) == Utf16::No) return readLinesOf(in);
+    const QByteArray bytes = in.read(2 * lineByteLimit + 2);
+    // Not UTF-16 after all (it does not decode): the bytes are read as they are.
+    const std::optional<QByteArray> utf8 = utf16AsUtf8(bytes);
+    QBuffer buffer;
+    buffer.setData(utf8 ? *utf8 : bytes);
+    buffer.open(QIODevice::ReadOnly);
+    LineText read = readLinesOf(buffer);
+    read.limitReached = read.limitReached || !in.atEnd();
+    return read;
 }
 
 LineText readTextLines(const QByteArray& bytes) {

@@ -95,12 +95,21 @@ protected:
 } // namespace
 
 TEST_F(BookExport, ADocumentSpeaksAsItsTextWouldFromATextFileInItsOwnLanguage) {
+    // The text file saved as Notepad's "Unicode" (UTF-16, little-endian, marked).
+    {
+        QFile f(at("libro.txt"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(f.readAll());
+        write("unikodo.txt", "\xFF\xFE" + QByteArray(reinterpret_cast<const char*>(text.utf16()),
+                                                     text.size() * 2));
+    }
     struct Case {
         QStringList args;
         const char* voice; // of every piece
     } cases[] = {
         {{at("libro.epub"), at("book.wav")}, "eo"},
         {{at("libro.txt"), at("text.wav"), "--voice", "eo"}, "eo"},
+        {{at("unikodo.txt"), at("utf16.wav"), "--voice", "eo"}, "eo"},
         {{at("libro.epub"), at("german.wav"), "--voice", "de"}, "de"},
     };
     for (const Case& c : cases) {
@@ -120,6 +129,7 @@ TEST_F(BookExport, ADocumentSpeaksAsItsTextWouldFromATextFileInItsOwnLanguage) {
     EXPECT_TRUE(fakeSpoken(book.samples).contains(x("Cxu vi fartas bone?")))
         << fakeSpoken(book.samples).toStdString();
     EXPECT_TRUE(book.samples == readSound(at("text.wav")).samples);
+    EXPECT_TRUE(book.samples == readSound(at("utf16.wav")).samples);
     // The file says which book it holds.
     const TagsRead tags = readTags(at("book.wav"));
     EXPECT_EQ(tags.field("TITLE"), x("La Libro"));

@@ -134,3 +134,19 @@ TEST(LineReader, TakesTheByteOrderMarkOffTheStartOnly) {
         EXPECT_EQ(t.text, QString::fromUtf8(c.text)) << c.bytes.toHex().constData();
     }
 }
+
+// UTF-16 (with or without a byte-order mark) is read as the same lines in UTF-8 would be.
+TEST(LineReader, ReadsUtf16LinesAsTheSameTextInUtf8) {
+    const QString text = QString::fromUtf8("Saluton! \xC4\x88u vi fartas?\r\nJes, dankon.\r\n");
+    for (const QByteArray& mark : {QByteArray("\xFF\xFE"), QByteArray()}) {
+        QByteArray bytes = mark;
+        for (QChar c : text)
+            bytes.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+        const LineText read = readTextLines(bytes);
+        const LineText same = readTextLines(text.toUtf8());
+        EXPECT_EQ(read.text, same.text);
+        EXPECT_EQ(read.text,
+                  QString::fromUtf8("Saluton! \xC4\x88u vi fartas?\r\nJes, dankon.\r\n"));
+        EXPECT_FALSE(read.limitReached);
+    }
+}
