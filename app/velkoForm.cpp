@@ -195,6 +195,9 @@ void velkoForm::buildControls() {
     connect(&session_, &ReadingSession::pieceStarted, this, [this] { keepPlace(false); });
 
     places_ = new PlaceStore(PlaceStore::defaultFolder(), this);
+    // Said once: the reading goes on, but where it stands is not kept.
+    connect(places_, &PlaceStore::cannotWrite, this,
+            [this](const QString& reason) { announce(tr("Places are not kept: %1").arg(reason)); });
     loader_ = new DocumentLoader(this);
     connect(loader_, &DocumentLoader::chunkReady, this, &velkoForm::documentChunkReady);
     connect(loader_, &DocumentLoader::finished, this, &velkoForm::documentFinished);

@@ -5,6 +5,7 @@
 #include "sources/ChunkReader.h"
 #include "sources/documents/DocumentText.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -163,7 +164,10 @@ void PlaceStore::record(const FileKey& key, const ReadingPlace& place) {
 bool PlaceStore::writeNow() {
     if (!pending_) return true;
     const bool written = write();
-    if (!written) timer_.start(intervalMs_);
+    if (!written) {
+        timer_.start(intervalMs_);
+        if (!std::exchange(failureTold_, true)) emit cannotWrite(lastError_);
+    }
     return written;
 }
 
@@ -181,7 +185,7 @@ bool PlaceStore::write() {
     lastWrite_ = clock_();
     timer_.stop();
     if (!QDir().mkpath(folder_)) {
-        lastError_ = folder_;
+        lastError_ = QCoreApplication::translate("PlaceStore", "%1 cannot be made").arg(folder_);
         return false;
     }
     // Another window may have written places since: theirs are kept, and where both have a place

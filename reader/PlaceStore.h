@@ -74,6 +74,11 @@ public:
     // Why the last write failed; empty when it succeeded.
     const QString& lastError() const { return lastError_; }
 
+signals:
+    // A write failed (a read-only state folder, a full disk): told once, the first time, with
+    // the reason, so that the loss of places is not passed over in silence.
+    void cannotWrite(const QString& reason);
+
 private:
     using Entry = KeptPlace;
     void load();
@@ -87,5 +92,6 @@ private:
     bool pending_ = false;
     std::optional<qint64> lastWrite_; // when the last write was tried
     QString lastError_;
+    bool failureTold_ = false;
     QTimer timer_;
 };

@@ -145,12 +145,12 @@ void SavedSettings::flush() {
     for (auto it = pending_.cbegin(); it != pending_.cend(); ++it)
         all.insert(it.key(), it.value());
     // Written into a file of our own beside it, which then replaces it: never through a link.
-    if (!QDir().mkpath(old.absolutePath())) {
-        lastError_ = old.absolutePath();
-        return;
-    }
-    const QString temporary = newFileBeside(path_, nullptr, &lastError_);
-    if (temporary.isEmpty()) return;
+    if (!QDir().mkpath(old.absolutePath()))
+        return failed(QCoreApplication::translate("SavedSettings", "%1 cannot be made")
+                          .arg(old.absolutePath()));
+    QString reason;
+    const QString temporary = newFileBeside(path_, nullptr, &reason);
+    if (temporary.isEmpty()) return failed(reason);
     {
         QSettings file(temporary, QSettings::IniFormat);
         for (auto it = all.cbegin(); it != all.cend(); ++it)
@@ -158,11 +158,16 @@ void SavedSettings::flush() {
         file.sync();
         if (file.status() != QSettings::NoError) {
             QFile::remove(temporary);
-            lastError_ = path_;
-            return;
+            return failed(
+                QCoreApplication::translate("SavedSettings", "%1 cannot be written").arg(path_));
         }
     }
-    if (!replaceWith(temporary, path_, &lastError_)) return;
+    if (!replaceWith(temporary, path_, &reason)) return failed(reason);
     lastError_.clear();
     pending_.clear();
+}
+
+void SavedSettings::failed(const QString& reason) {
+    lastError_ = reason;
+    if (!std::exchange(failureTold_, true)) emit cannotWrite(reason);
 }

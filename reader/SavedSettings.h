@@ -58,12 +58,19 @@ public:
     // Why the last write failed; empty when it succeeded.
     const QString& lastError() const { return lastError_; }
 
+signals:
+    // A write failed (a read-only settings folder, a full disk): told once, the first time,
+    // with the reason, so that choices that will not be kept are not passed over in silence.
+    void cannotWrite(const QString& reason);
+
 private:
+    void failed(const QString& reason);
     void keep(const QString& key, const QVariant& value);
 
     QString path_;
     QVariantMap values_;  // as read, with every change since
     QVariantMap pending_; // the changes not written yet
     QString lastError_;
+    bool failureTold_ = false;
     QTimer writeSoon_;
 };

@@ -179,6 +179,13 @@
     </message>
 </context>
 <context>
+    <name>PlaceStore</name>
+    <message>
+        <source>%1 cannot be made</source>
+        <translation>%1 cannot be made</translation>
+    </message>
+</context>
+<context>
     <name>QtDialogs</name>
     <message>
         <source>OK</source>
@@ -202,6 +209,17 @@
     <message>
         <source>speed:</source>
         <translation>speed:</translation>
+    </message>
+</context>
+<context>
+    <name>SavedSettings</name>
+    <message>
+        <source>%1 cannot be made</source>
+        <translation>%1 cannot be made</translation>
+    </message>
+    <message>
+        <source>%1 cannot be written</source>
+        <translation>%1 cannot be written</translation>
     </message>
 </context>
 <context>
@@ -544,6 +562,14 @@
         <source>Save chapters as…</source>
         <comment>dialog title</comment>
         <translation>Save chapters as…</translation>
+    </message>
+    <message>
+        <source>Places are not kept: %1</source>
+        <translation>Places are not kept: %1</translation>
+    </message>
+    <message>
+        <source>Settings are not kept: %1</source>
+        <translation>Settings are not kept: %1</translation>
     </message>
 </context>
 </TS>

@@ -1,10 +1,13 @@
 // A full disk, on a real small file system (a tmpfs of this test's own, mounted in a mount
 // namespace of its own): every format's save fails with "not enough space on …" wherever the
 // space runs out (the sound, the encoder's last blocks, the tags), and leaves no file, partial or
-// hidden; velko-export says so and exits 1, in one file and split into chapters alike.
+// hidden; velko-export says so and exits 1, in one file and split into chapters alike. And a
+// read-only state or settings folder: the places and the settings tell it once.
 #include "CoreSupport.h"
 #include "platform/SoundFileWriter.h"
 #include "platform/SoundFormat.h"
+#include "reader/PlaceStore.h"
+#include "reader/SavedSettings.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +17,8 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/statvfs.h>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 // The small file system: 64 KiB, mounted over an empty folder for the whole test program.
@@ -177,4 +182,34 @@ TEST_F(FullDisk, VelkoExportSaysSoAndExitsOne) {
         EXPECT_TRUE(read.ok) << read.error.toStdString();
         EXPECT_GT(read.frames, 0);
     }
+}
+
+// A read-only file system holds the state and settings folders: each write fails, and the first
+// failure alone is told, with the system's reason.
+TEST_F(FullDisk, AReadOnlyFolderIsToldOnce) {
+    ASSERT_TRUE(QDir().mkpath(at(QStringLiteral("velko"))));
+    const QByteArray folder = QFile::encodeName(folder_->path());
+    ASSERT_EQ(::mount(nullptr, folder.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0)
+        << std::strerror(errno);
+    QStringList told;
+    {
+        PlaceStore places(
+            at(QStringLiteral("velko")), [] { return qint64(0); }, 0);
+        QObject::connect(&places, &PlaceStore::cannotWrite,
+                         [&](const QString& reason) { told.append(reason); });
+        places.record({u"/a.txt"_s, 1, 1}, {});
+        places.record({u"/b.txt"_s, 1, 1}, {});
+        EXPECT_FALSE(places.writeNow());
+        SavedSettings settings(at(QStringLiteral("velko/velko.conf")));
+        QObject::connect(&settings, &SavedSettings::cannotWrite,
+                         [&](const QString& reason) { told.append(reason); });
+        settings.setPitch(60);
+        settings.flush();
+        settings.setSpeed(200);
+        settings.flush();
+    }
+    ::mount(nullptr, folder.constData(), nullptr, MS_REMOUNT, nullptr);
+    const QString readOnly = QString::fromLocal8Bit(std::strerror(EROFS));
+    EXPECT_EQ(told, (QStringList{at(u"velko/places.json"_s) + u": "_s + readOnly,
+                                 at(u"velko/velko.conf"_s) + u": "_s + readOnly}));
 }
