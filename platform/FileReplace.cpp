@@ -1,5 +1,6 @@
 #include "platform/FileReplace.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -43,6 +44,13 @@ bool sameFile(const QString& a, const QString& b) {
     return ::stat(QFile::encodeName(a).constData(), &sa) == 0 &&
            ::stat(QFile::encodeName(b).constData(), &sb) == 0 && sa.st_dev == sb.st_dev &&
            sa.st_ino == sb.st_ino;
+}
+
+bool makeFolderOf(const QString& path, QString* error) {
+    const QString folder = QFileInfo(path).absolutePath();
+    if (QDir().mkpath(folder)) return true;
+    if (error) *error = QCoreApplication::translate("FileReplace", "%1 cannot be made").arg(folder);
+    return false;
 }
 
 QString partNameBeside(const QString& path) {

@@ -11,6 +11,10 @@
 // either does not exist.
 bool sameFile(const QString& a, const QString& b);
 
+// Makes the folder `path` is to be in, with those above it; false with the reason when it
+// cannot.
+bool makeFolderOf(const QString& path, QString* error);
+
 // A hidden name of our own beside `path` (".NAME.XXXXXXXX.part", XXXXXXXX random), which may be
 // taken already.
 QString partNameBeside(const QString& path);

@@ -5,7 +5,6 @@
 #include "sources/ChunkReader.h"
 #include "sources/documents/DocumentText.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -184,10 +183,7 @@ void PlaceStore::writeIfDue() {
 bool PlaceStore::write() {
     lastWrite_ = clock_();
     timer_.stop();
-    if (!QDir().mkpath(folder_)) {
-        lastError_ = QCoreApplication::translate("PlaceStore", "%1 cannot be made").arg(folder_);
-        return false;
-    }
+    if (!makeFolderOf(filePath(), &lastError_)) return false;
     // Another window may have written places since: theirs are kept, and where both have a place
     // for one file, the one recorded last. A file that cannot be read is kept aside, not written
     // over (a directory in its place stays, and the write fails).

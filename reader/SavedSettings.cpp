@@ -5,7 +5,6 @@
 #include "platform/FileReplace.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
@@ -145,10 +144,8 @@ void SavedSettings::flush() {
     for (auto it = pending_.cbegin(); it != pending_.cend(); ++it)
         all.insert(it.key(), it.value());
     // Written into a file of our own beside it, which then replaces it: never through a link.
-    if (!QDir().mkpath(old.absolutePath()))
-        return failed(QCoreApplication::translate("SavedSettings", "%1 cannot be made")
-                          .arg(old.absolutePath()));
     QString reason;
+    if (!makeFolderOf(path_, &reason)) return failed(reason);
     const QString temporary = newFileBeside(path_, nullptr, &reason);
     if (temporary.isEmpty()) return failed(reason);
     {

@@ -16,6 +16,13 @@
     </message>
 </context>
 <context>
+    <name>FileReplace</name>
+    <message>
+        <source>%1 cannot be made</source>
+        <translation>%1 ne kreeblas</translation>
+    </message>
+</context>
+<context>
     <name>LanguageTable</name>
     <message>
         <source>(en) English</source>
@@ -179,13 +186,6 @@
     </message>
 </context>
 <context>
-    <name>PlaceStore</name>
-    <message>
-        <source>%1 cannot be made</source>
-        <translation>%1 ne kreeblas</translation>
-    </message>
-</context>
-<context>
     <name>QtDialogs</name>
     <message>
         <source>OK</source>
@@ -213,10 +213,6 @@
 </context>
 <context>
     <name>SavedSettings</name>
-    <message>
-        <source>%1 cannot be made</source>
-        <translation>%1 ne kreeblas</translation>
-    </message>
     <message>
         <source>%1 cannot be written</source>
         <translation>%1 ne skribeblas</translation>
