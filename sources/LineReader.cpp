@@ -21,6 +21,14 @@ public:
     // True once a line was cut at lineByteLimit; no line follows it.
     bool cut() const { return cut_; }
     QString error() const { return error_; }
+    // The bytes read so far: the first few KiB at least (fewer only when the file holds no more).
+    QByteArrayView head() const { return buf_; }
+    // Reads on until `max` bytes or the end, and gives them all from the start.
+    QByteArray whole(qsizetype max) {
+        while (buf_.size() < max && fill()) {
+        }
+        return buf_.left(max);
+    }
 
 private:
     bool fill(); // reads more bytes; false when none came
@@ -34,7 +42,8 @@ private:
 };
 
 LineSource::LineSource(QIODevice& in) : in_(in) {
-    while (buf_.size() < 3 && fill()) {
+    // Enough to tell UTF-16 by, and the UTF-8 byte-order mark.
+    while (buf_.size() < 4096 && fill()) {
     }
     if (buf_.startsWith("\xEF\xBB\xBF")) {
         mark_ = true;
@@ -142,8 +151,7 @@ QString joinLines(const QList<QByteArray>& lines, bool utf8, qsizetype limit, qs
 }
 
 // The lines of bytes that are not UTF-16.
-LineText readLinesOf(QIODevice& in) {
-    LineSource source(in);
+LineText readLinesOf(LineSource& source) {
     LineText result;
     result.byteOrderMark = source.byteOrderMark();
     // Take lines until no decoding could add another: a valid UTF-8 sequence of up to three
@@ -167,17 +175,20 @@ LineText readLinesOf(QIODevice& in) {
 } // namespace
 
 LineText readTextLines(QIODevice& in) {
+    LineSource source(in);
+    if (utf16Kind(source.head()) == Utf16::No) return readLinesOf(source);
     // UTF-16 has its line ends in two bytes each: it is read whole (as far as the longest line
     // taken may reach) and its lines taken from the same text in UTF-8.
-    if (utf16Kind(in.peek(4096)) == Utf16::No) return readLinesOf(in);
-    const QByteArray bytes = in.read(2 * lineByteLimit + 2);
+    const QByteArray bytes = source.whole(2 * lineByteLimit + 2);
     // Not UTF-16 after all (it does not decode): the bytes are read as they are.
     const std::optional<QByteArray> utf8 = utf16AsUtf8(bytes);
     QBuffer buffer;
     buffer.setData(utf8 ? *utf8 : bytes);
     buffer.open(QIODevice::ReadOnly);
-    LineText read = readLinesOf(buffer);
-    read.limitReached = read.limitReached || !in.atEnd();
+    LineSource decoded(buffer);
+    LineText read = readLinesOf(decoded);
+    read.limitReached = read.limitReached || bytes.size() > 2 * lineByteLimit;
+    read.error = source.error();
     return read;
 }
 

@@ -1,12 +1,36 @@
 #include "sources/LineReader.h"
 
 #include <QBuffer>
+#include <algorithm>
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace {
 QByteArray repeated(char c, qsizetype n) {
     return QByteArray(n, c);
 }
+
+// A pipe that hands out three bytes a read.
+class Trickle : public QIODevice {
+public:
+    explicit Trickle(QByteArray data) : data_(std::move(data)) {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char* out, qint64 max) override {
+        const qint64 n = std::min({max, qint64(3), qint64(data_.size()) - pos_});
+        std::memcpy(out, data_.constData() + pos_, size_t(n));
+        pos_ += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray data_;
+    qint64 pos_ = 0;
+};
 } // namespace
 
 TEST(LineReader, EndsLinesAtCrOrCrLfOnly) {
@@ -144,6 +168,8 @@ TEST(LineReader, ReadsUtf16LinesAsTheSameTextInUtf8) {
             bytes.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
         const LineText read = readTextLines(bytes);
         const LineText same = readTextLines(text.toUtf8());
+        Trickle pipe(bytes);
+        EXPECT_EQ(readTextLines(pipe).text, same.text);
         EXPECT_EQ(read.text, same.text);
         EXPECT_EQ(read.text,
                   QString::fromUtf8("Saluton! \xC4\x88u vi fartas?\r\nJes, dankon.\r\n"));
