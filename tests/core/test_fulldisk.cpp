@@ -4,6 +4,7 @@
 // hidden; velko-export says so and exits 1, in one file and split into chapters alike. And a
 // read-only state or settings folder: the places and the settings tell it once.
 #include "CoreSupport.h"
+#include "Needs.h"
 #include "platform/SoundFileWriter.h"
 #include "platform/SoundFormat.h"
 #include "reader/PlaceStore.h"
@@ -38,12 +39,9 @@ protected:
         delete folder_;
     }
     void SetUp() override {
-        if (!why_.isEmpty()) {
-            // Under ./test.sh the file system must be there: a skip would hide the fault.
-            if (qEnvironmentVariableIsSet("VELKO_TESTS_REQUIRE_ALL"))
-                FAIL() << "no small file system: " << why_.toStdString();
-            GTEST_SKIP() << "no small file system (mounting needs root): " << why_.toStdString();
-        }
+        // Under ./test.sh the file system must be there: a skip would hide the fault.
+        VELKO_NEEDS(why_.isEmpty(),
+                    "a small file system (mounting needs root): " + why_.toStdString());
         fake::reset();
         emptyFolder();
     }
