@@ -101,6 +101,11 @@ velkoForm::velkoForm(SynthDriver& driver, Dialogs& dialogs, QWidget* parent)
     buildMenus();
     buildAccess();
     buildStatus();
+    // Without a synthesizer that starts nothing can be read: the program ends, saying why.
+    connect(&driver_, &SynthDriver::startFailed, this, [this](const QString& error) {
+        dialogs_.message(error);
+        dialogs_.endProgram(1);
+    });
 }
 
 velkoForm::~velkoForm() {
@@ -200,17 +205,11 @@ void velkoForm::buildControls() {
     connect(&session_, &ReadingSession::pieceStarted, this,
             [this](const SynthCommand& command) { commandView_->setText(command.shown); });
     connect(&session_, &ReadingSession::settingsChanged, this, &velkoForm::TTLsettei);
-    // Where a file's reading stands is kept as it goes on (written at most every few seconds).
-    connect(&session_, &ReadingSession::pieceStarted, this, [this] { keepPlace(false); });
-
-    places_ = new PlaceStore(PlaceStore::defaultFolder(), this);
+    fileReading_ = new FileReading(session_, *mainView_, PlaceStore::defaultFolder(), this);
+    connectFileReading();
     // Said once: the reading goes on, but where it stands is not kept.
-    connect(places_, &PlaceStore::cannotWrite, this,
+    connect(fileReading_, &FileReading::placesNotKept, this,
             [this](const QString& reason) { announce(tr("Places are not kept: %1").arg(reason)); });
-    loader_ = new DocumentLoader(this);
-    connect(loader_, &DocumentLoader::chunkReady, this, &velkoForm::documentChunkReady);
-    connect(loader_, &DocumentLoader::finished, this, &velkoForm::documentFinished);
-    connect(loader_, &DocumentLoader::failed, this, &velkoForm::documentFailed);
 
     connect(pasteButton_, &QPushButton::clicked, this, &velkoForm::pst_Click);
     connect(speakButton_, &QPushButton::clicked, this, &velkoForm::speak_Click);

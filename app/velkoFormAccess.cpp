@@ -164,7 +164,7 @@ void velkoForm::readingStateChanged(ReadingState state) {
     // Nothing typed during a reading changes the text, and so never the unit being read.
     static_cast<PasteSafeTextEdit*>(mainText_)->setHeld(session_.readBusy());
     if (state == ReadingState::Paused) {
-        keepPlace(true);
+        fileReading_->keepPlace(true);
         if (session_.soundLost.isEmpty())
             announce(tr("Paused"));
         else

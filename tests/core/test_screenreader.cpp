@@ -32,8 +32,7 @@ protected:
             if (whileSpoken) whileSpoken(spoken.last());
         });
     }
-    ScriptedDialogs dialogs;
-    SynthDriver synth{dialogs};
+    SynthDriver synth;
     MemoryTextView box;
     ReadingSession session;
     MarkupState& markup = session.markup();

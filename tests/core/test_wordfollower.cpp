@@ -164,8 +164,7 @@ protected:
                              if (box_.text().mid(at, words.size()) == words) act();
                          });
     }
-    ScriptedDialogs dialogs_;
-    SynthDriver driver_{dialogs_};
+    SynthDriver driver_;
     ReadingSession session_;
     MarkLog box_;
     ScreenReader reader_{session_, driver_, box_};

@@ -169,7 +169,7 @@ QStringList FormDriver::fileMenuCaptions() const {
 }
 
 bool FormDriver::documentLoading() const {
-    return form_.loader_->loading();
+    return form_.fileReading_->loading();
 }
 
 QString FormDriver::status() const {
@@ -343,11 +343,11 @@ QString FormDriver::voiceLabel() const {
 }
 
 QString FormDriver::fileName() const {
-    return form_.fileName_;
+    return form_.fileReading_->fileName();
 }
 
 void FormDriver::setFileName(const QString& path) {
-    form_.fileName_ = path;
+    form_.fileReading_->setFileName(path);
 }
 
 QString FormDriver::searchText() const {
@@ -367,5 +367,5 @@ ReadingSession& FormDriver::session() const {
 }
 
 FileSlot& FormDriver::files() const {
-    return form_.files_;
+    return form_.fileReading_->slot();
 }
