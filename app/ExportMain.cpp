@@ -4,6 +4,7 @@
 #include "engine/LanguageTable.h"
 #include "engine/SynthDriver.h"
 #include "platform/ExitSignals.h"
+#include "platform/FileReplace.h"
 #include "reader/BookSave.h"
 #include "reader/ExportCommandLine.h"
 #include "reader/ReadingSession.h"
@@ -74,6 +75,11 @@ int main(int argc, char** argv) {
         break;
     }
     const ExportRequest& r = line.request;
+
+    // Saving over the input would lose the text as its speech is made (a link to it as well).
+    if (!r.split && sameFile(r.input, r.output))
+        return failWith(r.output +
+                        QStringLiteral(" is the input file: its speech would replace it"));
 
     QString error;
     // A document's text, chapters and tags; a text file's text alone (split, titled after it).

@@ -207,6 +207,9 @@ void velkoForm::buildControls() {
     connect(&session_, &ReadingSession::settingsChanged, this, &velkoForm::TTLsettei);
     fileReading_ = new FileReading(session_, *mainView_, PlaceStore::defaultFolder(), this);
     connectFileReading();
+    // Said once: the reading goes on, but where it stands is not kept.
+    connect(fileReading_, &FileReading::placesNotKept, this,
+            [this](const QString& reason) { announce(tr("Places are not kept: %1").arg(reason)); });
 
     connect(pasteButton_, &QPushButton::clicked, this, &velkoForm::pst_Click);
     connect(speakButton_, &QPushButton::clicked, this, &velkoForm::speak_Click);

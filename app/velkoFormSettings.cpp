@@ -28,6 +28,10 @@ bool velkoForm::Form_Load(const StartupConfig& config) {
     // before.
     if (!config.settingsPath.isEmpty()) {
         saved_ = std::make_unique<SavedSettings>(config.settingsPath);
+        // Said once: the choices hold while the program runs, but are not kept.
+        connect(saved_.get(), &SavedSettings::cannotWrite, this, [this](const QString& reason) {
+            announce(tr("Settings are not kept: %1").arg(reason));
+        });
         restoreSettings();
     }
     TTLsettei();

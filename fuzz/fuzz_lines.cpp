@@ -1,9 +1,11 @@
 // The line reader: every line of the file comes back once, in order and whole, decoded as UTF-8
-// or as Windows-1252, each ended by CR LF, up to the text limit; reading from a device that hands
-// out a few bytes at a time gives the same result as reading it all at once.
+// or as Windows-1252 (or, for UTF-16, as the same text in UTF-8), each ended by CR LF, up to the
+// text limit; reading from a device that hands out a few bytes at a time gives the same result
+// as reading it all at once.
 #include "fuzz/fuzzcheck.h"
 #include "sources/Cp1252.h"
 #include "sources/LineReader.h"
+#include "sources/TextFile.h"
 
 #include <QBuffer>
 #include <QIODevice>
@@ -67,6 +69,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const LineText read = readTextLines(bytes);
     FUZZ_CHECK(read.error.isEmpty());
+    // UTF-16 (by its byte-order mark or its zero bytes) gives the lines of the same text in
+    // UTF-8, through a pipe too.
+    if (const std::optional<QByteArray> utf8 = utf16AsUtf8(bytes)) {
+        if (utf16Kind(*utf8) == Utf16::No) {
+            const LineText same = readTextLines(*utf8);
+            FUZZ_CHECK(read.text == same.text && read.limitReached == same.limitReached);
+        }
+        TrickleDevice pipe(bytes, 1 + shape % 7);
+        FUZZ_CHECK(sameResult(readTextLines(pipe), read));
+        return 0;
+    }
     const bool mark = bytes.startsWith("\xEF\xBB\xBF");
     FUZZ_CHECK(read.byteOrderMark == mark);
     const QList<QByteArray> expected = expectedLines(QByteArrayView(bytes).sliced(mark ? 3 : 0));

@@ -1,15 +1,15 @@
 #include "platform/SoundFileWriter.h"
 
+#include "platform/FileReplace.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <samplerate.h>
-#include <sndfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,11 +54,29 @@ bool SoundFileWriter::failed(const QString& reason, QString* error) {
     return false;
 }
 
+bool SoundFileWriter::failedWith(int err, QString* error) {
+    if (err == ENOSPC || err == EDQUOT)
+        return failed(QCoreApplication::translate("SoundFileWriter", "not enough space on %1")
+                          .arg(QFileInfo(path_).absolutePath()),
+                      error);
+    return failed(systemReason(err), error);
+}
+
+bool SoundFileWriter::writesHeld(QString* error) {
+    return writeError_ == 0 || failedWith(writeError_, error);
+}
+
+QString SoundFileWriter::temporaryPath() const {
+    if (!temp_.isEmpty() || fd_ < 0) return temp_;
+    return QStringLiteral("/proc/self/fd/%1").arg(fd_);
+}
+
 bool SoundFileWriter::create(const QString& path, QString* error) {
     abort();
     path_ = path;
     tags_ = nullptr;
     frames_ = 0;
+    writeError_ = 0;
     const std::optional<SoundFormat> format = soundFormatFor(path);
     if (!format) {
         if (error) *error = unknownFormatMessage(path);
@@ -67,27 +85,64 @@ bool SoundFileWriter::create(const QString& path, QString* error) {
     format_ = *format;
     const QFileInfo target(path);
     if (target.isDir()) return failed(systemReason(EISDIR), error);
-    // A hidden name of its own beside the target, so that the final rename stays within one
-    // file system and never replaces anything but the target.
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString name = QStringLiteral(".%1.%2.part")
-                                 .arg(target.fileName(),
-                                      QString::number(QRandomGenerator::global()->generate(), 16));
-        temp_ = target.dir().filePath(name);
-        fd_ = ::open(QFile::encodeName(temp_).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC,
-                     0666);
-        if (fd_ >= 0 || errno != EEXIST) break;
-    }
+    const QByteArray folder = QFile::encodeName(target.absolutePath());
+    // Without a name until it is whole, so that nothing is left if the program is killed. Made in
+    // the target's folder, so that it takes the target's name within one file system.
+    if (unnamed_) fd_ = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
     if (fd_ < 0) {
         const int err = errno;
-        temp_.clear();
-        return failed(systemReason(err), error);
+        // A folder that is missing or cannot be written is said as such.
+        if (unnamed_ && err != EOPNOTSUPP && err != EISDIR && err != EINVAL)
+            return failedWith(err, error);
+        removeStaleParts(target.absolutePath());
+        QString reason;
+        temp_ = newFileBeside(path, &fd_, &reason);
+        if (temp_.isEmpty()) {
+            if (error) *error = reason;
+            return false;
+        }
     }
     // A file that is replaced keeps its permissions; a new one gets those of the umask.
     struct stat old {};
     if (::stat(QFile::encodeName(path).constData(), &old) == 0 && S_ISREG(old.st_mode))
         ::fchmod(fd_, old.st_mode & 07777);
     return true;
+}
+
+// libsndfile writes through these, so that every write is checked: its encoders pass over a
+// write that fails (a full disk) and go on.
+sf_count_t SoundFileWriter::ioLength(void* self) {
+    struct stat st {};
+    return ::fstat(static_cast<SoundFileWriter*>(self)->fd_, &st) == 0 ? st.st_size : -1;
+}
+
+sf_count_t SoundFileWriter::ioSeek(sf_count_t offset, int whence, void* self) {
+    return ::lseek(static_cast<SoundFileWriter*>(self)->fd_, off_t(offset), whence);
+}
+
+sf_count_t SoundFileWriter::ioRead(void* data, sf_count_t count, void* self) {
+    const ssize_t n = ::read(static_cast<SoundFileWriter*>(self)->fd_, data, size_t(count));
+    return n < 0 ? 0 : n;
+}
+
+sf_count_t SoundFileWriter::ioWrite(const void* data, sf_count_t count, void* self) {
+    auto* writer = static_cast<SoundFileWriter*>(self);
+    const char* bytes = static_cast<const char*>(data);
+    sf_count_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::write(writer->fd_, bytes + done, size_t(count - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (writer->writeError_ == 0) writer->writeError_ = n < 0 ? errno : EIO;
+            break;
+        }
+        done += n;
+    }
+    return done;
+}
+
+sf_count_t SoundFileWriter::ioTell(void* self) {
+    return ::lseek(static_cast<SoundFileWriter*>(self)->fd_, 0, SEEK_CUR);
 }
 
 bool SoundFileWriter::begin(int sampleRate, int channels, QString* error) {
@@ -108,15 +163,20 @@ bool SoundFileWriter::begin(int sampleRate, int channels, QString* error) {
         if (!resampler_) return failed(QString::fromUtf8(src_strerror(err)), error);
         ratio_ = double(info.samplerate) / sampleRate;
     }
-    file_ = sf_open_fd(fd_, SFM_WRITE, &info, SF_FALSE);
+    static SF_VIRTUAL_IO io = {&SoundFileWriter::ioLength, &SoundFileWriter::ioSeek,
+                               &SoundFileWriter::ioRead, &SoundFileWriter::ioWrite,
+                               &SoundFileWriter::ioTell};
+    file_ = sf_open_virtual(&io, SFM_WRITE, &info, this);
+    if (!writesHeld(error)) return false;
     if (!file_) return failed(QString::fromUtf8(sf_strerror(nullptr)), error);
     return true;
 }
 
 bool SoundFileWriter::encode(std::span<const qint16> samples, QString* error) {
     const sf_count_t frames = sf_count_t(samples.size()) / channels_;
-    if (sf_writef_short(file_, samples.data(), frames) != frames)
-        return failed(QString::fromUtf8(sf_strerror(file_)), error);
+    const sf_count_t written = sf_writef_short(file_, samples.data(), frames);
+    if (!writesHeld(error)) return false;
+    if (written != frames) return failed(QString::fromUtf8(sf_strerror(file_)), error);
     return true;
 }
 
@@ -168,22 +228,57 @@ bool SoundFileWriter::commit(QString* error) {
     if (resampler_ && !resampleAndEncode({}, true, error)) return false;
     // Closing writes what the encoder still holds and the headers that give the length.
     SNDFILE* file = std::exchange(file_, nullptr);
-    if (const int err = sf_close(file))
-        return failed(QString::fromUtf8(sf_error_number(err)), error);
-    QString reason;
-    if (tags_ && !writeSoundTags(temp_, format_, tags_(), &reason)) return failed(reason, error);
-    if (::fsync(fd_) != 0) return failed(systemReason(errno), error);
-    if (::close(std::exchange(fd_, -1)) != 0) return failed(systemReason(errno), error);
-    if (::rename(QFile::encodeName(temp_).constData(), QFile::encodeName(path_).constData()) != 0)
-        return failed(systemReason(errno), error);
+    const int closed = sf_close(file);
+    if (!writesHeld(error)) return false;
+    if (closed != 0) return failed(QString::fromUtf8(sf_error_number(closed)), error);
+    if (tags_) {
+        int err = 0;
+        if (!writeSoundTags(fd_, format_, tags_(), &err))
+            return err != 0 ? failedWith(err, error)
+                            : failed(QCoreApplication::translate("SoundFileWriter",
+                                                                 "its tags could not be written"),
+                                     error);
+    }
+    if (::fsync(fd_) != 0) return failedWith(errno, error);
+    if (!nameTheFile(error)) return false;
+    // Closed once it has its name: the part's lock tells that its writer is still there.
+    const int fd = std::exchange(fd_, -1);
     temp_.clear();
+    if (::close(fd) != 0) return failedWith(errno, error);
     if (resampler_) resampler_ = src_delete(resampler_);
+    return true;
+}
+
+bool SoundFileWriter::nameTheFile(QString* error) {
+    const QByteArray target = QFile::encodeName(path_);
+    if (temp_.isEmpty()) {
+        // The file without a name gets a part name of its own, then the target's by a rename,
+        // which replaces an older file of that name at once.
+        const QByteArray self = QByteArrayLiteral("/proc/self/fd/") + QByteArray::number(fd_);
+        for (int attempt = 0; temp_.isEmpty() && attempt < 100; ++attempt) {
+            const QString name = partNameBeside(path_);
+            const QByteArray encoded = QFile::encodeName(name);
+            int linked = ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, encoded.constData(),
+                                  AT_SYMLINK_FOLLOW);
+            // Without /proc, only a process allowed to read any folder may link a descriptor.
+            if (linked != 0 && errno == ENOENT)
+                linked = ::linkat(fd_, "", AT_FDCWD, encoded.constData(), AT_EMPTY_PATH);
+            if (linked == 0)
+                temp_ = name;
+            else if (errno != EEXIST)
+                return failedWith(errno, error);
+        }
+        if (temp_.isEmpty()) return failedWith(EEXIST, error);
+    }
+    if (::rename(QFile::encodeName(temp_).constData(), target.constData()) != 0)
+        return failedWith(errno, error);
     return true;
 }
 
 void SoundFileWriter::abort() {
     if (file_) sf_close(std::exchange(file_, nullptr));
     if (resampler_) resampler_ = src_delete(resampler_);
-    if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+    // Removed before it is closed: until then its lock keeps a cleaner away.
     if (!temp_.isEmpty()) ::unlink(QFile::encodeName(std::exchange(temp_, QString())).constData());
+    if (fd_ >= 0) ::close(std::exchange(fd_, -1));
 }

@@ -1,9 +1,11 @@
 #include "platform/SoundTags.h"
 
-#include <QFile>
+#include "platform/FdStream.h"
+
 #include <memory>
 #include <taglib/chapterframe.h>
 #include <taglib/flacfile.h>
+#include <taglib/id3v2framefactory.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
 #include <taglib/opusfile.h>
@@ -89,17 +91,17 @@ void setXiphTags(TagLib::Ogg::XiphComment& comment, const SoundTags& tags) {
     }
 }
 
-template <class File> bool saveXiph(const QByteArray& name, const SoundTags& tags) {
-    File file(name.constData(), false);
+template <class File> bool saveXiph(TagLib::IOStream* stream, const SoundTags& tags) {
+    File file(stream, false);
     if (!file.isValid() || !file.tag()) return false;
     setXiphTags(*file.tag(), tags);
     return file.save();
 }
 
-bool save(const QByteArray& name, SoundFormat format, const SoundTags& tags) {
+bool save(TagLib::IOStream* stream, SoundFormat format, const SoundTags& tags) {
     switch (format) {
     case SoundFormat::Mp3: {
-        TagLib::MPEG::File file(name.constData(), false);
+        TagLib::MPEG::File file(stream, TagLib::ID3v2::FrameFactory::instance(), false);
         if (!file.isValid()) return false;
         TagLib::ID3v2::Tag& tag = *file.ID3v2Tag(true);
         setId3Tags(tag, tags);
@@ -108,18 +110,18 @@ bool save(const QByteArray& name, SoundFormat format, const SoundTags& tags) {
                          TagLib::File::DoNotDuplicate);
     }
     case SoundFormat::OggVorbis:
-        return saveXiph<TagLib::Ogg::Vorbis::File>(name, tags);
+        return saveXiph<TagLib::Ogg::Vorbis::File>(stream, tags);
     case SoundFormat::Opus:
-        return saveXiph<TagLib::Ogg::Opus::File>(name, tags);
+        return saveXiph<TagLib::Ogg::Opus::File>(stream, tags);
     case SoundFormat::Flac: {
-        TagLib::FLAC::File file(name.constData(), false);
+        TagLib::FLAC::File file(stream, TagLib::ID3v2::FrameFactory::instance(), false);
         if (!file.isValid()) return false;
         setXiphTags(*file.xiphComment(true), tags);
         return file.save();
     }
     case SoundFormat::Wav: {
         // Only the ID3v2 chunk: a RIFF INFO list holds Latin-1 alone, and would lose "ĉ".
-        TagLib::RIFF::WAV::File file(name.constData(), false);
+        TagLib::RIFF::WAV::File file(stream, false);
         if (!file.isValid()) return false;
         setId3Tags(*file.ID3v2Tag(), tags);
         return file.save(TagLib::RIFF::WAV::File::ID3v2, TagLib::File::StripOthers,
@@ -130,11 +132,11 @@ bool save(const QByteArray& name, SoundFormat format, const SoundTags& tags) {
 }
 } // namespace
 
-bool writeSoundTags(const QString& path, SoundFormat format, const SoundTags& tags,
-                    QString* error) {
-    if (save(QFile::encodeName(path), format, tags)) return true;
-    if (error) *error = QStringLiteral("its tags could not be written");
-    return false;
+bool writeSoundTags(int fd, SoundFormat format, const SoundTags& tags, int* systemError) {
+    FdStream stream(fd, QByteArrayLiteral("sound"));
+    const bool saved = save(&stream, format, tags);
+    if (systemError) *systemError = stream.error();
+    return saved && stream.error() == 0;
 }
 
 QString chapterCommentTime(qint64 ms) {

@@ -22,13 +22,15 @@ struct SoundTags {
     QList<SoundChapter> chapters;
 };
 
-// Writes `tags` into the sound file at `path`, of `format`, through TagLib: for MP3 an ID3v2.4
+// Writes `tags` into the sound file open as `fd` (for reading and writing), of `format`, through
+// TagLib: for MP3 an ID3v2.4
 // tag (TIT2, TALB, TPE1, TRCK "n/N") with one chapter frame (CHAP, its title in an embedded TIT2)
 // a chapter under one ordered table of contents (CTOC); for Ogg Vorbis, Opus and FLAC Vorbis
 // comments (TITLE, ALBUM, ARTIST, TRACKNUMBER, TRACKTOTAL, and CHAPTER001=HH:MM:SS.mmm with
 // CHAPTER001NAME for each chapter); for WAV an ID3v2 chunk without chapters, which WAV has no
-// common way to hold. False with the reason when the file cannot be tagged.
-bool writeSoundTags(const QString& path, SoundFormat format, const SoundTags& tags, QString* error);
+// common way to hold. False when the file cannot be tagged, with the errno of the read or write
+// that failed in `systemError` (0 when TagLib could not tag it). Every write is checked.
+bool writeSoundTags(int fd, SoundFormat format, const SoundTags& tags, int* systemError);
 
 // A time as a chapter comment writes it: "HH:MM:SS.mmm".
 QString chapterCommentTime(qint64 ms);

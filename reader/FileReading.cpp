@@ -2,6 +2,7 @@
 
 #include "platform/TextView.h"
 #include "reader/ReadingSession.h"
+#include "sources/TextFile.h"
 #include "sources/documents/DocumentText.h"
 
 FileReading::FileReading(ReadingSession& session, const TextView& box, const QString& placesFolder,
@@ -13,10 +14,12 @@ FileReading::FileReading(ReadingSession& session, const TextView& box, const QSt
     connect(loader_, &DocumentLoader::chunkReady, this, &FileReading::documentChunkReady);
     connect(loader_, &DocumentLoader::finished, this, &FileReading::documentFinished);
     connect(loader_, &DocumentLoader::failed, this, &FileReading::documentFailed);
+    connect(places_, &PlaceStore::cannotWrite, this, &FileReading::placesNotKept);
 }
 
 void FileReading::open(const QString& path) {
-    if (isDocumentPath(path)) {
+    // A UTF-16 text file is read whole, as a document is: File cuts its chunks at single bytes.
+    if (isDocumentPath(path) || isUtf16File(path)) {
         openDocument(path);
         return;
     }

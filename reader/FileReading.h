@@ -86,6 +86,8 @@ signals:
     void languageKnown(const QString& language);
     // A document is being read (the pointer shows it), or no longer.
     void loadingChanged(bool loading);
+    // The places cannot be written (a read-only state folder): told once, with the reason.
+    void placesNotKept(const QString& reason);
 
 private:
     void openDocument(const QString& path);

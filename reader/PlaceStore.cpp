@@ -1,8 +1,11 @@
 #include "reader/PlaceStore.h"
 
+#include "platform/FileReplace.h"
+
 #include "sources/ChunkReader.h"
 #include "sources/documents/DocumentText.h"
 
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -10,7 +13,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <algorithm>
 #include <limits>
 
@@ -29,7 +31,7 @@ std::optional<qint64> integerOf(const QJsonValue& v) {
 
 // An entry as written, or nothing when any field is missing, of the wrong type or out of what
 // a place can be.
-std::optional<std::pair<FileKey, ReadingPlace>> entryOf(const QJsonValue& v) {
+std::optional<KeptPlace> entryOf(const QJsonValue& v) {
     const QJsonObject o = v.toObject();
     const QJsonValue path = o.value("path"_L1);
     if (!path.isString() || !QDir::isAbsolutePath(path.toString())) return std::nullopt;
@@ -41,6 +43,9 @@ std::optional<std::pair<FileKey, ReadingPlace>> entryOf(const QJsonValue& v) {
         if (!value) return std::nullopt;
         n[i] = *value;
     }
+    // When the place was recorded (milliseconds since the epoch): older files have none.
+    const auto recorded = o.contains("recorded"_L1) ? integerOf(o.value("recorded"_L1)) : 0;
+    if (!recorded) return std::nullopt;
     const FileKey key{path.toString(), n[0], n[1]};
     const ReadingPlace place{n[2], n[3], n[4], n[5], n[6]};
     // The stream is the file, or a document's text, which is never longer than documentMaxBytes;
@@ -53,18 +58,35 @@ std::optional<std::pair<FileKey, ReadingPlace>> entryOf(const QJsonValue& v) {
                        place.offset - place.chunkStart <= chunkMaxBytes && place.chapter >= -1 &&
                        place.chapter <= std::numeric_limits<int>::max();
     if (!valid) return std::nullopt;
-    return std::pair(key, place);
+    return KeptPlace{key, place, *recorded};
 }
 
-QJsonObject entryJson(const FileKey& key, const ReadingPlace& place) {
-    return {{"path"_L1, key.path},
-            {"size"_L1, key.size},
-            {"modified"_L1, key.modified},
-            {"chunk"_L1, place.chunk},
-            {"chunkStart"_L1, place.chunkStart},
-            {"caret"_L1, place.caret},
-            {"offset"_L1, place.offset},
+QJsonObject entryJson(const FileKey& key, const ReadingPlace& place, qint64 recorded) {
+    return {{"path"_L1, key.path},        {"recorded"_L1, recorded},
+            {"size"_L1, key.size},        {"modified"_L1, key.modified},
+            {"chunk"_L1, place.chunk},    {"chunkStart"_L1, place.chunkStart},
+            {"caret"_L1, place.caret},    {"offset"_L1, place.offset},
             {"chapter"_L1, place.chapter}};
+}
+
+// What the file at `path` holds: nothing when there is no file, nullopt when it cannot be read
+// as a store (an entry that cannot be read is left out).
+std::optional<QList<KeptPlace>> readStore(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink()) return QList<KeptPlace>();
+    // Only an ordinary file is opened: a FIFO in its place would block.
+    if (!info.isFile() || info.size() > maxStoreBytes) return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(file.read(maxStoreBytes), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject() ||
+        !doc.object().value("places"_L1).isArray())
+        return std::nullopt;
+    QList<KeptPlace> entries;
+    for (const QJsonValue& v : doc.object().value("places"_L1).toArray())
+        if (const auto entry = entryOf(v)) entries.append(*entry);
+    return entries;
 }
 } // namespace
 
@@ -102,23 +124,22 @@ QString PlaceStore::filePath() const {
 }
 
 void PlaceStore::load() {
-    // Only an ordinary file is opened: a FIFO in its place would block.
-    const QFileInfo info(filePath());
-    if (!info.isFile() || info.size() > maxStoreBytes) return;
-    QFile file(filePath());
-    if (!file.open(QIODevice::ReadOnly)) return;
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(file.read(maxStoreBytes), &error);
-    if (error.error != QJsonParseError::NoError) return;
-    const QJsonArray places = doc.object().value("places"_L1).toArray();
-    for (const QJsonValue& v : places) {
-        const auto entry = entryOf(v);
-        if (!entry) continue;
-        const auto same = [&](const Entry& e) { return e.key.path == entry->first.path; };
-        if (std::any_of(entries_.cbegin(), entries_.cend(), same)) continue;
-        entries_.append({entry->first, entry->second});
-        if (entries_.size() == maxFiles) break;
+    if (const auto read = readStore(filePath())) merge(*read);
+}
+
+void PlaceStore::merge(const QList<KeptPlace>& read) {
+    // Per file, the place recorded last wins; ours where both were recorded at once.
+    for (const KeptPlace& r : read) {
+        const auto same = [&](const Entry& e) { return e.key.path == r.key.path; };
+        const auto it = std::find_if(entries_.begin(), entries_.end(), same);
+        if (it == entries_.end())
+            entries_.append(r);
+        else if (it->recorded < r.recorded)
+            *it = r;
     }
+    std::stable_sort(entries_.begin(), entries_.end(),
+                     [](const Entry& a, const Entry& b) { return a.recorded > b.recorded; });
+    if (entries_.size() > maxFiles) entries_.resize(maxFiles);
 }
 
 std::optional<ReadingPlace> PlaceStore::placeOf(const FileKey& key) const {
@@ -131,7 +152,9 @@ void PlaceStore::record(const FileKey& key, const ReadingPlace& place) {
     if (!entries_.isEmpty() && entries_.first().key == key && entries_.first().place == place)
         return;
     entries_.removeIf([&](const Entry& e) { return e.key.path == key.path; });
-    entries_.prepend({key, place});
+    // Never before the one recorded last, so that the order holds whatever the system clock does.
+    const qint64 latest = entries_.isEmpty() ? 0 : entries_.first().recorded;
+    entries_.prepend({key, place, std::max(QDateTime::currentMSecsSinceEpoch(), latest + 1)});
     if (entries_.size() > maxFiles) entries_.resize(maxFiles);
     pending_ = true;
     writeIfDue();
@@ -140,7 +163,10 @@ void PlaceStore::record(const FileKey& key, const ReadingPlace& place) {
 bool PlaceStore::writeNow() {
     if (!pending_) return true;
     const bool written = write();
-    if (!written) timer_.start(intervalMs_);
+    if (!written) {
+        timer_.start(intervalMs_);
+        if (!std::exchange(failureTold_, true)) emit cannotWrite(lastError_);
+    }
     return written;
 }
 
@@ -157,18 +183,24 @@ void PlaceStore::writeIfDue() {
 bool PlaceStore::write() {
     lastWrite_ = clock_();
     timer_.stop();
+    if (!makeFolderOf(filePath(), &lastError_)) return false;
+    // Another window may have written places since: theirs are kept, and where both have a place
+    // for one file, the one recorded last. A file that cannot be read is kept aside, not written
+    // over (a directory in its place stays, and the write fails).
+    const auto read = readStore(filePath());
+    if (read)
+        merge(*read);
+    else if (!QFileInfo(filePath()).isDir())
+        keepAside(filePath());
     QJsonArray places;
     for (const Entry& e : std::as_const(entries_))
-        places.append(entryJson(e.key, e.place));
+        places.append(entryJson(e.key, e.place, e.recorded));
     const QByteArray bytes =
         QJsonDocument(QJsonObject{{"places"_L1, places}}).toJson(QJsonDocument::Compact);
-    if (!QDir().mkpath(folder_)) return false;
-    // Written beside the file and renamed over it once whole: a failure leaves the old one. The
-    // buffer is flushed first, as Qt 6.4's commit() renames a file whose flush failed.
-    QSaveFile file(filePath());
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush() ||
-        !file.commit())
-        return false;
+    // Written beside the file and renamed over it once whole: a failure leaves the old one, and
+    // a link in its place is replaced, never written through.
+    if (!replaceFileContent(filePath(), bytes, &lastError_)) return false;
+    lastError_.clear();
     pending_ = false;
     return true;
 }

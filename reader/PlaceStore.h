@@ -19,10 +19,20 @@ struct FileKey {
 // The key of the file at `path` as it is now; nothing when it is not a file.
 std::optional<FileKey> fileKeyOf(const QString& path);
 
+// A file's place as the store keeps it.
+struct KeptPlace {
+    FileKey key;
+    ReadingPlace place;
+    qint64 recorded = 0; // when, in milliseconds since the epoch
+};
+
 // The places where the readings of the files read last stand, kept in one small file in the
 // user's state folder. It is read once, as the store starts: a missing, unreadable or damaged
 // file (or entry) means no place, and the reading starts at the beginning. Writes replace the
-// file whole (written beside it and renamed), so a failed write leaves the last good file.
+// file whole (written beside it and renamed, never through a link in its place), so a failed
+// write leaves the last good file; a file that cannot be read is first kept aside (".damaged").
+// Each write takes in the places other windows have written since (per file, the one recorded
+// last wins).
 // A place recorded during a reading is written at most once every `intervalMs`: at once when the
 // last write is that old, otherwise when the interval ends; writeNow() writes at once.
 class PlaceStore : public QObject {
@@ -61,12 +71,18 @@ public:
     // Whether something recorded has not been written yet.
     bool pending() const { return pending_; }
 
+    // Why the last write failed; empty when it succeeded.
+    const QString& lastError() const { return lastError_; }
+
+signals:
+    // A write failed (a read-only state folder, a full disk): told once, the first time, with
+    // the reason, so that the loss of places is not passed over in silence.
+    void cannotWrite(const QString& reason);
+
 private:
-    struct Entry {
-        FileKey key;
-        ReadingPlace place;
-    };
+    using Entry = KeptPlace;
     void load();
+    void merge(const QList<KeptPlace>& read);
     bool write();
 
     QString folder_;
@@ -75,5 +91,7 @@ private:
     QList<Entry> entries_; // the file recorded last first
     bool pending_ = false;
     std::optional<qint64> lastWrite_; // when the last write was tried
+    QString lastError_;
+    bool failureTold_ = false;
     QTimer timer_;
 };

@@ -2,8 +2,11 @@
 
 #include "engine/LanguageTable.h"
 #include "engine/SpeechSettings.h"
+#include "platform/FileReplace.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 
 namespace {
@@ -65,9 +68,15 @@ std::optional<ScreenReaderUse> keptScreenReaderUse(const QVariant& value) {
 }
 
 SavedSettings::SavedSettings(const QString& path, QObject* parent) : QObject(parent), path_(path) {
-    const QSettings file(path_, QSettings::IniFormat);
-    for (const QString& key : {voiceKey, pitchKey, speedKey, followWordsKey, screenReaderKey})
-        if (file.contains(key)) values_.insert(key, file.value(key));
+    // Only an ordinary file is read: a FIFO in its place would block.
+    if (QFileInfo(path_).isFile()) {
+        const QSettings file(path_, QSettings::IniFormat);
+        for (const QString& key : {voiceKey, pitchKey, speedKey, followWordsKey, screenReaderKey})
+            if (file.contains(key)) values_.insert(key, file.value(key));
+        // Kept aside now: Qt keeps what it read of a file, and does not read it again (nor tell
+        // of its damage) while the file is unchanged.
+        if (file.status() != QSettings::NoError) keepAside(path_);
+    }
     writeSoon_.setSingleShot(true);
     writeSoon_.setInterval(quietMs);
     connect(&writeSoon_, &QTimer::timeout, this, &SavedSettings::flush);
@@ -135,9 +144,45 @@ void SavedSettings::keep(const QString& key, const QVariant& value) {
 void SavedSettings::flush() {
     writeSoon_.stop();
     if (pending_.isEmpty()) return;
-    QSettings file(path_, QSettings::IniFormat);
+    // Whatever the file holds now stays (another window may have written since), under the
+    // changes made here. A file that cannot be read is kept aside rather than written over.
+    QVariantMap all;
+    const QFileInfo old(path_);
+    if (old.isFile()) {
+        const QSettings file(path_, QSettings::IniFormat);
+        if (file.status() == QSettings::NoError) {
+            for (const QString& key : file.allKeys())
+                if (!key.isEmpty()) all.insert(key, file.value(key));
+        } else {
+            keepAside(path_);
+        }
+    } else if (old.isSymLink() || (old.exists() && !old.isDir())) {
+        keepAside(path_);
+    }
     for (auto it = pending_.cbegin(); it != pending_.cend(); ++it)
-        file.setValue(it.key(), it.value());
-    file.sync();
+        all.insert(it.key(), it.value());
+    // Written into a file of our own beside it, which then replaces it: never through a link.
+    QString reason;
+    if (!makeFolderOf(path_, &reason)) return failed(reason);
+    const QString temporary = newFileBeside(path_, nullptr, &reason);
+    if (temporary.isEmpty()) return failed(reason);
+    {
+        QSettings file(temporary, QSettings::IniFormat);
+        for (auto it = all.cbegin(); it != all.cend(); ++it)
+            file.setValue(it.key(), it.value());
+        file.sync();
+        if (file.status() != QSettings::NoError) {
+            QFile::remove(temporary);
+            return failed(
+                QCoreApplication::translate("SavedSettings", "%1 cannot be written").arg(path_));
+        }
+    }
+    if (!replaceWith(temporary, path_, &reason)) return failed(reason);
+    lastError_.clear();
     pending_.clear();
+}
+
+void SavedSettings::failed(const QString& reason) {
+    lastError_ = reason;
+    if (!std::exchange(failureTold_, true)) emit cannotWrite(reason);
 }

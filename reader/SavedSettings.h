@@ -23,8 +23,10 @@ std::optional<int> keptLanguageRow(const QVariant& value);
 // the voice chosen from the language menu, the pitch and the speed. What the file holds is read
 // once, when this is made. A choice is written a moment after the last change (a bar sends a
 // change for every step it moves, and each write of the file waits for the disk), by flush(), and
-// when this goes. A file that cannot be read or written keeps nothing and says nothing: the
-// program works the same without it. A damaged file is written afresh at the next change.
+// when this goes. A file that cannot be read or written keeps nothing: the program works the same
+// without it (lastError() tells why a write failed). A write replaces the file whole (a file of
+// our own beside it, renamed over it: never written through a link), keeps the keys the file
+// holds then, and keeps a file it cannot read aside (".damaged") rather than writing over it.
 // Another choice (a yes-or-no such as following each word) is one key more, read through the
 // kept* functions above and written through keep().
 class SavedSettings : public QObject {
@@ -59,12 +61,22 @@ public:
     void flush();
     // True while a change waits to be written.
     bool pending() const { return !pending_.isEmpty(); }
+    // Why the last write failed; empty when it succeeded.
+    const QString& lastError() const { return lastError_; }
+
+signals:
+    // A write failed (a read-only settings folder, a full disk): told once, the first time,
+    // with the reason, so that choices that will not be kept are not passed over in silence.
+    void cannotWrite(const QString& reason);
 
 private:
+    void failed(const QString& reason);
     void keep(const QString& key, const QVariant& value);
 
     QString path_;
     QVariantMap values_;  // as read, with every change since
     QVariantMap pending_; // the changes not written yet
+    QString lastError_;
+    bool failureTold_ = false;
     QTimer writeSoon_;
 };

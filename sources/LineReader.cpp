@@ -1,6 +1,7 @@
 #include "sources/LineReader.h"
 
 #include "sources/Cp1252.h"
+#include "sources/TextFile.h"
 
 #include <QBuffer>
 #include <QStringDecoder>
@@ -20,6 +21,14 @@ public:
     // True once a line was cut at lineByteLimit; no line follows it.
     bool cut() const { return cut_; }
     QString error() const { return error_; }
+    // The bytes read so far: the first few KiB at least (fewer only when the file holds no more).
+    QByteArrayView head() const { return buf_; }
+    // Reads on until `max` bytes or the end, and gives them all from the start.
+    QByteArray whole(qsizetype max) {
+        while (buf_.size() < max && fill()) {
+        }
+        return buf_.left(max);
+    }
 
 private:
     bool fill(); // reads more bytes; false when none came
@@ -33,7 +42,8 @@ private:
 };
 
 LineSource::LineSource(QIODevice& in) : in_(in) {
-    while (buf_.size() < 3 && fill()) {
+    // Enough to tell UTF-16 by, and the UTF-8 byte-order mark.
+    while (buf_.size() < 4096 && fill()) {
     }
     if (buf_.startsWith("\xEF\xBB\xBF")) {
         mark_ = true;
@@ -140,10 +150,8 @@ QString joinLines(const QList<QByteArray>& lines, bool utf8, qsizetype limit, qs
     return text;
 }
 
-} // namespace
-
-LineText readTextLines(QIODevice& in) {
-    LineSource source(in);
+// The lines of bytes that are not UTF-16.
+LineText readLinesOf(LineSource& source) {
     LineText result;
     result.byteOrderMark = source.byteOrderMark();
     // Take lines until no decoding could add another: a valid UTF-8 sequence of up to three
@@ -163,6 +171,25 @@ LineText readTextLines(QIODevice& in) {
     result.limitReached = taken < lines.size() || !source.atEnd();
     result.error = source.error();
     return result;
+}
+} // namespace
+
+LineText readTextLines(QIODevice& in) {
+    LineSource source(in);
+    if (utf16Kind(source.head()) == Utf16::No) return readLinesOf(source);
+    // UTF-16 has its line ends in two bytes each: it is read whole (as far as the longest line
+    // taken may reach) and its lines taken from the same text in UTF-8.
+    const QByteArray bytes = source.whole(2 * lineByteLimit + 2);
+    // Not UTF-16 after all (it does not decode): the bytes are read as they are.
+    const std::optional<QByteArray> utf8 = utf16AsUtf8(bytes);
+    QBuffer buffer;
+    buffer.setData(utf8 ? *utf8 : bytes);
+    buffer.open(QIODevice::ReadOnly);
+    LineSource decoded(buffer);
+    LineText read = readLinesOf(decoded);
+    read.limitReached = read.limitReached || bytes.size() > 2 * lineByteLimit;
+    read.error = source.error();
+    return read;
 }
 
 LineText readTextLines(const QByteArray& bytes) {

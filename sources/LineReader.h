@@ -26,6 +26,8 @@ struct LineText {
 // part of the line; an LF alone is an ordinary byte. A last line without an end is a line;
 // nothing follows a final line end. A UTF-8 byte-order mark at the very start is taken off.
 // The lines are decoded as UTF-8 when the lines taken are valid UTF-8, as Windows-1252
-// otherwise. Bytes are read only as far as the lines that can be taken reach.
+// otherwise. Bytes are read only as far as the lines that can be taken reach. UTF-16 (utf16Kind,
+// sources/TextFile.h) is read whole, up to twice lineByteLimit, and its lines taken as those of
+// the same text in UTF-8.
 LineText readTextLines(QIODevice& in);
 LineText readTextLines(const QByteArray& bytes);

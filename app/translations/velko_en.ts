@@ -16,6 +16,13 @@
     </message>
 </context>
 <context>
+    <name>FileReplace</name>
+    <message>
+        <source>%1 cannot be made</source>
+        <translation>%1 cannot be made</translation>
+    </message>
+</context>
+<context>
     <name>LanguageTable</name>
     <message>
         <source>(en) English</source>
@@ -205,6 +212,13 @@
     </message>
 </context>
 <context>
+    <name>SavedSettings</name>
+    <message>
+        <source>%1 cannot be written</source>
+        <translation>%1 cannot be written</translation>
+    </message>
+</context>
+<context>
     <name>SoundFileWriter</name>
     <message>
         <source>the file is not ready for sound</source>
@@ -213,6 +227,14 @@
     <message>
         <source>the file holds no sound</source>
         <translation>the file holds no sound</translation>
+    </message>
+    <message>
+        <source>not enough space on %1</source>
+        <translation>not enough space on %1</translation>
+    </message>
+    <message>
+        <source>its tags could not be written</source>
+        <translation>its tags could not be written</translation>
     </message>
 </context>
 <context>
@@ -571,6 +593,14 @@
     <message>
         <source>Saved the selection to %1</source>
         <translation>Saved the selection to %1</translation>
+    </message>
+    <message>
+        <source>Places are not kept: %1</source>
+        <translation>Places are not kept: %1</translation>
+    </message>
+    <message>
+        <source>Settings are not kept: %1</source>
+        <translation>Settings are not kept: %1</translation>
     </message>
     <message>
         <source>No sound (%1): the reading stopped here.</source>

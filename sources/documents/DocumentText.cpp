@@ -1,6 +1,7 @@
 #include "sources/documents/DocumentText.h"
 
 #include "sources/ChunkReader.h"
+#include "sources/TextFile.h"
 #include "sources/documents/DocumentBuilder.h"
 #include "sources/documents/DocumentParts.h"
 #include "sources/documents/ZipArchive.h"
@@ -144,9 +145,26 @@ std::optional<DocumentText> readDocumentBytes(const QByteArray& bytes, const QSt
 }
 
 namespace {
+// A text file in UTF-16 as the stream File reads: the same text in UTF-8, its line ends as they
+// are, so that it is cut into the chunks the UTF-8 file would be.
+DocumentText plainText(const QByteArray& utf8, DocumentWatcher* watcher) {
+    DocumentText document;
+    document.text = utf8;
+    if (watcher) watcher->grown(document.text);
+    return document;
+}
+
 std::optional<DocumentText> readDocumentKnown(const QByteArray& bytes, const QString& name,
                                               QString* error, DocumentWatcher* watcher) {
     const DocumentFormat byName = documentFormatOfName(name);
+    // UTF-16 text (Notepad's "Unicode"): a text file, Markdown or HTML is read as the same text
+    // in UTF-8.
+    if (byName == DocumentFormat::None || byName == DocumentFormat::Markdown ||
+        byName == DocumentFormat::Html) {
+        if (const std::optional<QByteArray> utf8 = utf16AsUtf8(bytes))
+            return byName == DocumentFormat::None ? plainText(*utf8, watcher)
+                                                  : readDocumentKnown(*utf8, name, error, watcher);
+    }
     DocumentFormat format = byName;
     if (bytes.first(std::min<qsizetype>(bytes.size(), 1024)).contains("%PDF-")) {
         format = DocumentFormat::Pdf;

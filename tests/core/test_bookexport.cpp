@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <unistd.h>
 
 namespace {
 QString x(const char* utf8) {
@@ -94,12 +95,21 @@ protected:
 } // namespace
 
 TEST_F(BookExport, ADocumentSpeaksAsItsTextWouldFromATextFileInItsOwnLanguage) {
+    // The text file saved as Notepad's "Unicode" (UTF-16, little-endian, marked).
+    {
+        QFile f(at("libro.txt"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(f.readAll());
+        write("unikodo.txt", "\xFF\xFE" + QByteArray(reinterpret_cast<const char*>(text.utf16()),
+                                                     text.size() * 2));
+    }
     struct Case {
         QStringList args;
         const char* voice; // of every piece
     } cases[] = {
         {{at("libro.epub"), at("book.wav")}, "eo"},
         {{at("libro.txt"), at("text.wav"), "--voice", "eo"}, "eo"},
+        {{at("unikodo.txt"), at("utf16.wav"), "--voice", "eo"}, "eo"},
         {{at("libro.epub"), at("german.wav"), "--voice", "de"}, "de"},
     };
     for (const Case& c : cases) {
@@ -119,6 +129,7 @@ TEST_F(BookExport, ADocumentSpeaksAsItsTextWouldFromATextFileInItsOwnLanguage) {
     EXPECT_TRUE(fakeSpoken(book.samples).contains(x("Cxu vi fartas bone?")))
         << fakeSpoken(book.samples).toStdString();
     EXPECT_TRUE(book.samples == readSound(at("text.wav")).samples);
+    EXPECT_TRUE(book.samples == readSound(at("utf16.wav")).samples);
     // The file says which book it holds.
     const TagsRead tags = readTags(at("book.wav"));
     EXPECT_EQ(tags.field("TITLE"), x("La Libro"));
@@ -234,6 +245,14 @@ TEST_F(BookExport, OneFileMarksWhereEachChapterBegins) {
 
 TEST_F(BookExport, MistakesAreToldInOneLineAndMakeNothing) {
     write("broken.epub", "not a zip at all");
+    // A text file with a sound's name, saved over itself: by its name, a link or a second name.
+    const QByteArray notes = "Ne forgesu la panon.\n";
+    write("notoj.mp3", notes);
+    ASSERT_TRUE(QFile::link(at("notoj.mp3"), at("ligilo.mp3")));
+    ASSERT_EQ(::link(at("notoj.mp3").toUtf8().constData(), at("dua.mp3").toUtf8().constData()), 0);
+    const auto isInput = [](const QString& output) {
+        return "velko-export: " + output + " is the input file: its speech would replace it\n";
+    };
     const QString tryHelp = QStringLiteral("Try 'velko-export --help'.\n");
     struct Case {
         QStringList args;
@@ -257,6 +276,9 @@ TEST_F(BookExport, MistakesAreToldInOneLineAndMakeNothing) {
         {{at("libro.epub"), at("out"), "--split", "pages"},
          2,
          "velko-export: --split takes \"chapters\", not \"pages\"\n" + tryHelp},
+        {{at("notoj.mp3"), at("notoj.mp3")}, 1, isInput(at("notoj.mp3"))},
+        {{at("notoj.mp3"), at("ligilo.mp3")}, 1, isInput(at("ligilo.mp3"))},
+        {{at("ligilo.mp3"), at("dua.mp3")}, 1, isInput(at("dua.mp3"))},
     };
     const QStringList before = files(tmp.path());
     for (const Case& c : cases) {
@@ -268,4 +290,7 @@ TEST_F(BookExport, MistakesAreToldInOneLineAndMakeNothing) {
     }
     EXPECT_EQ(files(tmp.path()), before);
     EXPECT_TRUE(fake::log().isEmpty());
+    QFile kept(at("notoj.mp3"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), notes);
 }

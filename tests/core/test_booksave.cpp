@@ -329,9 +329,8 @@ TEST_F(BookSaveTest, ACancelledSplitKeepsTheFinishedFilesAndLeavesNoHalfMadeOne)
         return false;
     }));
     ASSERT_TRUE(QFile::exists(QDir(folder).filePath(first)));
-    const QStringList making = files(folder);
-    ASSERT_EQ(making.size(), 2) << making.join(u' ').toStdString();
-    EXPECT_TRUE(making[0].startsWith(x(".02 Ĉapitro unu.flac.")));
+    // The second part is being made in a file without a name.
+    EXPECT_EQ(files(folder), QStringList{first});
     save.cancel();
     EXPECT_EQ(outcomes, QList{Outcome::Cancelled});
     EXPECT_EQ(files(folder), QStringList{first});

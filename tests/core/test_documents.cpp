@@ -3,10 +3,10 @@
 // place of a chapter in the chunks File reads.
 #include "CoreSupport.h"
 #include "DocumentMaker.h"
-#include "sources/documents/DocumentBuilder.h"
-#include "sources/documents/ZipArchive.h"
-#include "sources/documents/DocumentText.h"
 #include "sources/FileSlot.h"
+#include "sources/documents/DocumentBuilder.h"
+#include "sources/documents/DocumentText.h"
+#include "sources/documents/ZipArchive.h"
 
 #include <QTemporaryDir>
 
@@ -380,6 +380,37 @@ TEST(Markdown, ReadsBlocksAsLinesWithHeadingsAsChapters) {
     e.text += utf8(u"Ne ĉapitro\r\nunu\r\ndu & tri\r\nkodo unu\r\nkodo du\r\n"_s);
     e.chapters[1].level = 2;
     expectDocument(readMarkdown(text, u"legu.md"_s, &error), error, e);
+}
+
+// UTF-16 (Notepad's "Unicode"), marked or not: Markdown reads as its UTF-8 would, and a text
+// file becomes the stream File reads of the same text in UTF-8, its line ends as they are.
+TEST(Markdown, Utf16ReadsAsTheSameTextInUtf8) {
+    const QString markdown = u"# Ĉapitro unu\n\nEĥoŝanĝo ĉiuĵaŭde.\n\n# Ĉapitro du\n\nFino.\n"_s;
+    const auto utf16 = [](const QString& text, bool mark) {
+        QByteArray out = mark ? QByteArray("\xFF\xFE") : QByteArray();
+        for (QChar c : text)
+            out.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+        return out;
+    };
+    QString error;
+    const std::optional<DocumentText> utf8Read =
+        readDocumentBytes(markdown.toUtf8(), u"legu.md"_s, &error);
+    ASSERT_TRUE(utf8Read) << error.toStdString();
+    for (bool mark : {true, false}) {
+        SCOPED_TRACE(mark ? "marked" : "unmarked");
+        const std::optional<DocumentText> read =
+            readDocumentBytes(utf16(markdown, mark), u"legu.md"_s, &error);
+        ASSERT_TRUE(read) << error.toStdString();
+        EXPECT_EQ(read->text, utf8Read->text);
+        ASSERT_EQ(read->chapters.size(), 2);
+        EXPECT_EQ(read->chapters[1].title, u"Ĉapitro du"_s);
+        EXPECT_EQ(read->chapters[1].offset, utf8Read->chapters[1].offset);
+
+        const std::optional<DocumentText> text =
+            readDocumentBytes(utf16(u"Ĉu vi?\nJes.\r\nNe.\r"_s, mark), u"notoj.txt"_s, &error);
+        ASSERT_TRUE(text) << error.toStdString();
+        EXPECT_EQ(text->text, utf8(u"Ĉu vi?\nJes.\r\nNe.\r"_s));
+    }
 }
 
 // --- PDF ---

@@ -21,6 +21,21 @@ Outcome runExport(const QStringList& args, const char* program = VELKO_EXPORT_PA
     return runProgram(QString::fromUtf8(program), args);
 }
 
+// The size of the file without a name (O_TMPFILE) that process `pid` has open in `folder`; -1
+// while it has none.
+qint64 unnamedFileSize(qint64 pid, const QString& folder) {
+    const QString fds = QStringLiteral("/proc/%1/fd").arg(pid);
+    for (const QString& fd :
+         QDir(fds).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        char target[4096];
+        const ssize_t n =
+            ::readlink(QFile::encodeName(fds + u'/' + fd).constData(), target, sizeof target);
+        if (n > 0 && QString::fromLocal8Bit(target, n).startsWith(folder + QStringLiteral("/#")))
+            return QFileInfo(fds + u'/' + fd).size();
+    }
+    return -1;
+}
+
 class ExportProgram : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -139,12 +154,8 @@ TEST_F(ExportProgram, AnInterruptedExportEndsItsSynthesizersAndLeavesNoFile) {
     p.setChildProcessModifier([] { ::setpgid(0, 0); });
     p.start(QStringLiteral(VELKO_EXPORT_PATH), {at("long.txt"), at("long.wav")});
     ASSERT_TRUE(p.waitForStarted());
-    // Once the sound has begun to go into its temporary file, Ctrl+C.
-    ASSERT_TRUE(serveEventsUntil([&] {
-        const QStringList parts =
-            QDir(tmp.path()).entryList({QStringLiteral(".long.wav.*")}, QDir::Files | QDir::Hidden);
-        return !parts.isEmpty() && QFileInfo(tmp.filePath(parts.first())).size() > 0;
-    }));
+    // Once the sound has begun to go into its file (without a name until it is whole), Ctrl+C.
+    ASSERT_TRUE(serveEventsUntil([&] { return unnamedFileSize(p.processId(), tmp.path()) > 0; }));
     // What speaks for it: through the library, its voice processes (VELKO's own, no
     // synthesizer program) and the copies they fork.
     QList<qint64> speaking;
@@ -161,6 +172,24 @@ TEST_F(ExportProgram, AnInterruptedExportEndsItsSynthesizersAndLeavesNoFile) {
               QStringLiteral("velko-export: interrupted\n"));
     EXPECT_TRUE(serveEventsUntil(
         [&] { return std::all_of(speaking.begin(), speaking.end(), processEnded); }));
+    EXPECT_EQ(files(), (QStringList{"empty.txt", "long.txt", "story.txt", "story_eo.txt"}));
+}
+
+// Killed by force, it cannot remove what it was making: that has no name until it is whole.
+TEST_F(ExportProgram, AnExportKilledByForceLeavesNoHiddenFile) {
+    write(QStringLiteral("long.txt"), QByteArray("Again and again this is spoken. ").repeated(400));
+    QProcess p;
+    p.start(QStringLiteral(VELKO_EXPORT_PATH), {at("long.txt"), at("long.mp3")});
+    ASSERT_TRUE(p.waitForStarted());
+    // Once sound is going into its file, with a name (hidden) or without.
+    ASSERT_TRUE(serveEventsUntil([&] {
+        const QStringList parts =
+            QDir(tmp.path()).entryList({QStringLiteral(".long.mp3.*")}, QDir::Files | QDir::Hidden);
+        return unnamedFileSize(p.processId(), tmp.path()) > 0 ||
+               (!parts.isEmpty() && QFileInfo(tmp.filePath(parts.first())).size() > 0);
+    }));
+    p.kill();
+    ASSERT_TRUE(p.waitForFinished(30000));
     EXPECT_EQ(files(), (QStringList{"empty.txt", "long.txt", "story.txt", "story_eo.txt"}));
 }
 

@@ -1,12 +1,36 @@
 #include "sources/LineReader.h"
 
 #include <QBuffer>
+#include <algorithm>
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace {
 QByteArray repeated(char c, qsizetype n) {
     return QByteArray(n, c);
 }
+
+// A pipe that hands out three bytes a read.
+class Trickle : public QIODevice {
+public:
+    explicit Trickle(QByteArray data) : data_(std::move(data)) {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char* out, qint64 max) override {
+        const qint64 n = std::min({max, qint64(3), qint64(data_.size()) - pos_});
+        std::memcpy(out, data_.constData() + pos_, size_t(n));
+        pos_ += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray data_;
+    qint64 pos_ = 0;
+};
 } // namespace
 
 TEST(LineReader, EndsLinesAtCrOrCrLfOnly) {
@@ -132,5 +156,23 @@ TEST(LineReader, TakesTheByteOrderMarkOffTheStartOnly) {
         const LineText t = readTextLines(c.bytes);
         EXPECT_EQ(t.byteOrderMark, c.mark) << c.bytes.toHex().constData();
         EXPECT_EQ(t.text, QString::fromUtf8(c.text)) << c.bytes.toHex().constData();
+    }
+}
+
+// UTF-16 (with or without a byte-order mark) is read as the same lines in UTF-8 would be.
+TEST(LineReader, ReadsUtf16LinesAsTheSameTextInUtf8) {
+    const QString text = QString::fromUtf8("Saluton! \xC4\x88u vi fartas?\r\nJes, dankon.\r\n");
+    for (const QByteArray& mark : {QByteArray("\xFF\xFE"), QByteArray()}) {
+        QByteArray bytes = mark;
+        for (QChar c : text)
+            bytes.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+        const LineText read = readTextLines(bytes);
+        const LineText same = readTextLines(text.toUtf8());
+        Trickle pipe(bytes);
+        EXPECT_EQ(readTextLines(pipe).text, same.text);
+        EXPECT_EQ(read.text, same.text);
+        EXPECT_EQ(read.text,
+                  QString::fromUtf8("Saluton! \xC4\x88u vi fartas?\r\nJes, dankon.\r\n"));
+        EXPECT_FALSE(read.limitReached);
     }
 }

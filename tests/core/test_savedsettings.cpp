@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRect>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -229,4 +230,48 @@ TEST_F(SavedSettingsTest, TheScreenReaderChoiceIsKeptInItsThreeStatesADamagedVal
         writeFile(path(), QByteArray("[access]\nscreenReader=") + damaged + "\n");
         EXPECT_EQ(SavedSettings(path()).screenReaderUse(), std::nullopt) << damaged;
     }
+}
+
+// The file is replaced by one of our own, never written through a link in its place; one that
+// cannot be read is kept aside rather than written over.
+TEST_F(SavedSettingsTest, ALinkIsReplacedAndAnUnreadableFileKeptAside) {
+    const QString other = tmp.filePath(QStringLiteral("other.conf"));
+    const QByteArray kept = "[speech]\npitch=60\n";
+    writeFile(other, kept);
+    ASSERT_TRUE(QFile::link(other, path()));
+    {
+        SavedSettings saved(path());
+        EXPECT_EQ(saved.pitch(), 60);
+        saved.setSpeed(200);
+        saved.flush();
+        EXPECT_EQ(saved.lastError(), QString());
+    }
+    EXPECT_FALSE(QFileInfo(path()).isSymLink());
+    EXPECT_EQ(keptIn(path()), (Kept{{}, 60, 200}));
+    QFile linked(other);
+    ASSERT_TRUE(linked.open(QIODevice::ReadOnly));
+    EXPECT_EQ(linked.readAll(), kept);
+
+    const QByteArray damaged = "[speech\npitch=60\n";
+    QFile::remove(path());
+    writeFile(path(), damaged);
+    {
+        SavedSettings saved(path());
+        saved.setSpeed(150);
+    }
+    EXPECT_EQ(keptIn(path()), (Kept{{}, {}, 150}));
+    QFile aside(path() + QStringLiteral(".damaged"));
+    ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+    EXPECT_EQ(aside.readAll(), damaged);
+    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
+}
+
+// Two windows' choices: each write keeps what the other wrote since.
+TEST_F(SavedSettingsTest, EachWriteKeepsWhatAnotherWroteSince) {
+    SavedSettings first(path()), second(path());
+    first.setPitch(40);
+    first.flush();
+    second.setSpeed(200);
+    second.flush();
+    EXPECT_EQ(keptIn(path()), (Kept{{}, 40, 200}));
 }

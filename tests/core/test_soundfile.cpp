@@ -8,7 +8,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cmath>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 // One second of a 440 Hz tone at 22050 Hz, as the synthesizer's samples would come.
@@ -106,16 +109,25 @@ TEST(SoundFileWriter, NothingIsLeftAndAnOldFileIsUntouchedUntilTheSoundIsCommitt
         old.write("the old file");
     }
     ::chmod(QFile::encodeName(path).constData(), 0640);
-    for (bool abortExplicitly : {true, false}) {
-        SoundFileWriter writer;
-        QString error;
-        ASSERT_TRUE(writer.create(path, &error));
-        ASSERT_TRUE(writer.begin(22050, 1, &error));
-        ASSERT_TRUE(writer.write(tone(), &error));
-        // The sound goes to a hidden file beside the target meanwhile.
-        EXPECT_EQ(filesIn(dir.path()).size(), 2);
-        EXPECT_EQ(QFileInfo(writer.temporaryPath()).dir(), QDir(dir.path()));
-        if (abortExplicitly) writer.abort();
+    for (bool unnamed : {true, false}) {
+        for (bool abortExplicitly : {true, false}) {
+            SCOPED_TRACE(unnamed ? "without a name" : "a part file");
+            SoundFileWriter writer(unnamed);
+            QString error;
+            ASSERT_TRUE(writer.create(path, &error));
+            ASSERT_TRUE(writer.begin(22050, 1, &error));
+            ASSERT_TRUE(writer.write(tone(), &error));
+            // The sound goes to a file without a name in the target's folder meanwhile, or to a
+            // hidden file beside the target.
+            EXPECT_EQ(filesIn(dir.path()).size(), unnamed ? 1 : 2);
+            struct stat folder {
+            }, sound{};
+            ASSERT_EQ(::stat(QFile::encodeName(dir.path()).constData(), &folder), 0);
+            ASSERT_EQ(::stat(QFile::encodeName(writer.temporaryPath()).constData(), &sound), 0);
+            EXPECT_EQ(sound.st_dev, folder.st_dev);
+            EXPECT_EQ(sound.st_nlink, unnamed ? 0u : 1u);
+            if (abortExplicitly) writer.abort();
+        }
     }
     EXPECT_EQ(filesIn(dir.path()), QStringList{QStringLiteral("speech.wav")});
     QFile old(path);
@@ -166,4 +178,37 @@ TEST(SoundFileWriter, AFileThatCannotBeWrittenIsRefusedWithTheSystemsReason) {
         })) << error.toStdString();
     }
     EXPECT_EQ(filesIn(dir.path()), QStringList{QStringLiteral("plain")});
+}
+
+// A save ended by force leaves its part file (where the file system has no files without a
+// name): the next save to that folder removes the parts whose writer is gone, and only those.
+TEST(SoundFileWriter, PartsLeftBySavesEndedByForceGoAtTheNextSaveThere) {
+    QTemporaryDir dir;
+    const auto make = [&](const char* name) {
+        QFile f(dir.filePath(QString::fromUtf8(name)));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("sound");
+    };
+    make(".long.mp3.0badf00d.part"); // a writer killed
+    make(".other.wav.12ab.part");    // an older writer's, killed
+    make(".busy.mp3.00c0ffee.part"); // a writer still at work
+    make(".notes.part");             // not a name of ours
+    make("x.0badf00d.part");
+    const int busy =
+        ::open(QFile::encodeName(dir.filePath(QStringLiteral(".busy.mp3.00c0ffee.part"))),
+               O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(busy, 0);
+    ASSERT_EQ(::flock(busy, LOCK_EX), 0);
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("x.0badf00d.part")),
+                            dir.filePath(QStringLiteral(".link.mp3.0badf00d.part"))));
+
+    SoundFileWriter writer(false);
+    QString error;
+    ASSERT_TRUE(writer.create(dir.filePath(QStringLiteral("new.wav")), &error));
+    ASSERT_TRUE(writer.begin(22050, 1, &error) && writer.write(tone(), &error));
+    ASSERT_TRUE(writer.commit(&error)) << error.toStdString();
+    ::close(busy);
+    EXPECT_EQ(filesIn(dir.path()),
+              (QStringList{".busy.mp3.00c0ffee.part", ".link.mp3.0badf00d.part", ".notes.part",
+                           "new.wav", "x.0badf00d.part"}));
 }

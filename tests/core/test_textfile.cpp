@@ -2,6 +2,8 @@
 #include "CoreSupport.h"
 #include "sources/TextFile.h"
 
+using namespace Qt::StringLiterals;
+
 TEST(TextFile, DecodesAsTheMainBoxHoldsTheText) {
     struct Case {
         const char* what;
@@ -23,4 +25,49 @@ TEST(TextFile, DecodesAsTheMainBoxHoldsTheText) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(decodeTextFile(c.bytes), c.text) << c.what;
+}
+
+namespace {
+// `text` in UTF-16 of either byte order, with or without a byte-order mark.
+QByteArray utf16(const QString& text, bool little, bool mark) {
+    QByteArray out = mark ? QByteArray(little ? "\xFF\xFE" : "\xFE\xFF") : QByteArray();
+    for (QChar c : text) {
+        const char low = char(c.unicode() & 0xFF), high = char(c.unicode() >> 8);
+        out.append(little ? low : high).append(little ? high : low);
+    }
+    return out;
+}
+} // namespace
+
+// Notepad's "Unicode": UTF-16 by its byte-order mark, or without one by its zero bytes.
+TEST(TextFile, ReadsUtf16WithOrWithoutAByteOrderMark) {
+    const QString text = u"Saluton! \u0108u vi \u015Datas \u0109okoladon?\r\nJes.\nNe."_s;
+    const QString shown = u"Saluton! Cxu vi sxatas cxokoladon?\r\nJes.\r\nNe."_s;
+    for (bool little : {true, false}) {
+        for (bool mark : {true, false}) {
+            SCOPED_TRACE(std::string(little ? "little-endian" : "big-endian") +
+                         (mark ? ", marked" : ""));
+            EXPECT_EQ(decodeTextFile(utf16(text, little, mark)), shown);
+            EXPECT_EQ(utf16AsUtf8(utf16(text, little, mark)), text.toUtf8());
+        }
+    }
+    // Not UTF-16: a few NUL bytes in other text, an odd length, a lone surrogate without a mark.
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+    } const others[] = {
+        {"ASCII", "Saluton, amiko."},
+        {"NULs here and there", QByteArray("ab\0cdefgh\0ijklmnop", 19)},
+        {"one character", utf16(u"a"_s, true, false)},
+        {"an odd length", utf16(u"Saluton"_s, true, false) + "x"},
+        {"a lone surrogate", utf16(u"Saluton"_s, true, false) + QByteArray("\x00\xD8", 2)},
+    };
+    for (const Case& c : others) {
+        EXPECT_EQ(utf16AsUtf8(c.bytes), std::nullopt) << c.what;
+    }
+    // Marked, a damaged character is replaced and the rest read.
+    const QString damaged =
+        decodeTextFile(utf16(u"Saluton"_s, true, true) + QByteArray("\x00\xD8", 2));
+    EXPECT_EQ(damaged.size(), 8);
+    EXPECT_TRUE(damaged.startsWith(u"Saluton"_s)) << damaged.toStdString();
 }

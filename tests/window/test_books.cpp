@@ -111,6 +111,16 @@ TEST_F(BooksTest, AReopenedFileGoesOnWhereItsReadingStoodAndCtrlBStartsOver) {
     } const cases[] = {
         {"libro.md", book(), u"Tria\r\nLa fino.\r\n"_s},
         {"notoj.txt", crFilled(30000, {25000}), QString(4999, u'a')},
+        // The same in UTF-16 (Notepad's "Unicode"): read whole, as a document is, and cut into
+        // the same chunks.
+        {"unikodo.txt",
+         [] {
+             QByteArray utf16;
+             for (char byte : crFilled(30000, {25000}))
+                 utf16.append(byte).append('\0');
+             return utf16;
+         }(),
+         QString(4999, u'a')},
     };
     for (const Case& c : cases) {
         const QString path = fixture(QString::fromUtf8(c.name), c.bytes);

@@ -155,3 +155,25 @@ TEST_F(KeptSettingsTest, TheScreenReaderChoiceIsKeptOverARestartInItsThreeStates
     restart({fake::path()});
     EXPECT_EQ(ui->screenReaderCaptions(), (QStringList{"&Automatic *", "&Yes", "&No"}));
 }
+
+// Where the settings and the places cannot be written (here a file stands where each folder
+// would be made), the status line says so: the choices and the reading go on, not kept.
+TEST_F(KeptSettingsTest, SettingsAndPlacesThatCannotBeWrittenAreSaidInTheStatusLine) {
+    const QString plain = fixture(QStringLiteral("plain"), "x");
+    fixture(QStringLiteral("settings"), "x");
+    const QByteArray stateHome = qgetenv("XDG_STATE_HOME");
+    qputenv("XDG_STATE_HOME", plain.toLocal8Bit());
+    restart({fake::path()});
+    ui->moveBar(Bar::Pitch, 60);
+    EXPECT_TRUE(serveEventsUntil([&] { return !ui->status().isEmpty(); }));
+    EXPECT_EQ(ui->status(), QStringLiteral("Settings are not kept: %1 cannot be made")
+                                .arg(tmp.filePath(QStringLiteral("settings"))));
+    EXPECT_EQ(ui->barValue(Bar::Pitch), 60);
+
+    dialogs.openFileAnswers.push_back(fixture(QStringLiteral("story.txt"), "Saluton.\r\n"));
+    ui->press(Button::File);
+    EXPECT_EQ(ui->status(),
+              QStringLiteral("Places are not kept: %1/velko cannot be made").arg(plain));
+    EXPECT_EQ(ui->text(Box::Main), QStringLiteral("Saluton.\r\n"));
+    qputenv("XDG_STATE_HOME", stateHome);
+}
