@@ -48,7 +48,7 @@ protected:
     // Queues the pieces of the unit at `start` of the box as the reader cuts them, in `voice`.
     void queueUnit(int start, int length, const QString& voice) {
         const QString unit = box_.mid(start, length);
-        Voicing voicing{voice, {}, {}};
+        Voicing voicing{voice, {}, {}, {}};
         PieceCursor cursor(voicing);
         follower_->beginUnit(unit, start);
         cursor.speakUnit(unit, [this](const SynthCommand& c) { EXPECT_TRUE(follower_->queue(c)); });

@@ -42,7 +42,7 @@ QList<ToldWord> toldWords(const QString& text) {
 
 // What the reader marks of `unit`, word by word, when its pieces are read in `voice`.
 QStringList markedWords(const QString& unit, const QString& voice, QList<int>* starts) {
-    Voicing voicing{voice, {}, {}};
+    Voicing voicing{voice, {}, {}, {}};
     PieceCursor cursor(voicing);
     WordPlaces places(unit);
     QStringList marked;
