@@ -25,7 +25,7 @@ struct SynthCommand {
     bool endsWithText = false; // the last argument is the text to speak
     // The stretches of the text that rules replaced, in order: what is heard there stands for
     // what the box holds, so a word heard in them is shown on the written one.
-    QList<SpokenSpan> replaced;
+    QList<SpokenSpan> replaced = {};
 
     // The arguments without the text: the options a synthesizer can be started with before the
     // text is known.

@@ -18,7 +18,7 @@ struct PronunciationRule {
     QString spoken;
     Kind kind = Kind::Word;
     bool caseSensitive = false;
-    QString voice; // a voice code ("eo"), or empty for every voice
+    QString voice = {}; // a voice code ("eo"), or empty for every voice
     bool operator==(const PronunciationRule&) const = default;
 };
 
