@@ -29,6 +29,7 @@ bool velkoForm::Form_Load(const StartupConfig& config) {
     if (!config.settingsPath.isEmpty()) {
         saved_ = std::make_unique<SavedSettings>(config.settingsPath);
         restoreSettings();
+        loadRules(config.settingsPath);
     }
     TTLsettei();
     if (!driver_.findEngine(config.engineLocations)) return false;

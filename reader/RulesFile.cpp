@@ -112,6 +112,10 @@ bool writeRulesFile(const QString& path, const QList<PronunciationRule>& rules, 
     return true;
 }
 
+QString rulesFileBeside(const QString& settingsPath) {
+    return QFileInfo(settingsPath).dir().filePath(QStringLiteral("pronunciation.txt"));
+}
+
 QString userRulesFile() {
-    return QFileInfo(SavedSettings::userFile()).dir().filePath(QStringLiteral("pronunciation.txt"));
+    return rulesFileBeside(SavedSettings::userFile());
 }

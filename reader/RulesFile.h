@@ -31,5 +31,7 @@ RulesRead readRulesFile(const QString& path, QString* error = nullptr);
 bool writeRulesFile(const QString& path, const QList<PronunciationRule>& rules,
                     QString* error = nullptr);
 
-// The user's own rules: pronunciation.txt beside the settings file (velko.conf).
+// The rules file beside the settings file `settingsPath`: pronunciation.txt in its folder.
+QString rulesFileBeside(const QString& settingsPath);
+// The user's own rules: pronunciation.txt beside velko.conf.
 QString userRulesFile();
