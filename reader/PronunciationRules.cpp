@@ -142,10 +142,6 @@ QString expandSpoken(const QString& spoken, const QRegularExpressionMatch& match
     return out;
 }
 
-QString tr(const char* text) {
-    return QCoreApplication::translate("PronunciationRules", text);
-}
-
 // Whether rules for the voice `ruleVoice` are for the voice named `name`: the same name, or one
 // it is a variant or a region of ("en" for "en-us" and "en+f2").
 bool voiceApplies(const QString& ruleVoice, const QString& name) {
@@ -156,22 +152,29 @@ bool voiceApplies(const QString& ruleVoice, const QString& name) {
 } // namespace
 
 QString ruleProblem(const PronunciationRule& rule) {
-    if (rule.written.isEmpty()) return tr("The written form is empty.");
+    if (rule.written.isEmpty())
+        return QCoreApplication::translate("PronunciationRules", "The written form is empty.");
     if (rule.written.startsWith(u'#'))
-        return tr("The written form may not begin with \"#\", which marks a comment in the "
-                  "file (as a pattern, write \"\\#\").");
+        return QCoreApplication::translate(
+            "PronunciationRules",
+            "The written form may not begin with \"#\", which marks a comment in the "
+            "file (as a pattern, write \"\\#\").");
     for (const QString* form : {&rule.written, &rule.spoken, &rule.voice})
         if (form->contains(u'\t') || form->contains(u'\n') || form->contains(u'\r'))
-            return tr("A rule may not hold a tab or a line break.");
+            return QCoreApplication::translate("PronunciationRules",
+                                               "A rule may not hold a tab or a line break.");
     if (rule.kind != PronunciationRule::Kind::Pattern) return {};
     const QRegularExpression expression(rule.written,
                                         QRegularExpression::UseUnicodePropertiesOption);
     if (!expression.isValid())
-        return tr("The pattern does not compile: %1 (at character %2).")
+        return QCoreApplication::translate("PronunciationRules",
+                                           "The pattern does not compile: %1 (at character %2).")
             .arg(expression.errorString())
             .arg(expression.patternErrorOffset() + 1);
     if (expression.match(QString()).hasMatch())
-        return tr("The pattern matches an empty text: it would be said everywhere.");
+        return QCoreApplication::translate(
+            "PronunciationRules",
+            "The pattern matches an empty text: it would be said everywhere.");
     return {};
 }
 

@@ -10,10 +10,6 @@
 #include <QStringDecoder>
 
 namespace {
-QString tr(const char* text) {
-    return QCoreApplication::translate("RulesFile", text);
-}
-
 const QString kindNames[] = {QStringLiteral("word"), QStringLiteral("anywhere"),
                              QStringLiteral("pattern")};
 
@@ -21,7 +17,8 @@ const QString kindNames[] = {QStringLiteral("word"), QStringLiteral("anywhere"),
 std::optional<PronunciationRule> ruleOfLine(const QString& line, QString* why) {
     const QStringList fields = line.split(u'\t');
     if (fields.size() < 2 || fields.size() > 5) {
-        *why = tr("a rule is written, a tab and spoken, then up to three fields more");
+        *why = QCoreApplication::translate(
+            "RulesFile", "a rule is written, a tab and spoken, then up to three fields more");
         return std::nullopt;
     }
     PronunciationRule rule;
@@ -30,21 +27,26 @@ std::optional<PronunciationRule> ruleOfLine(const QString& line, QString* why) {
     if (fields.size() > 2) {
         const auto kind = std::find(std::begin(kindNames), std::end(kindNames), fields[2]);
         if (kind == std::end(kindNames)) {
-            *why = tr("the kind \"%1\" is none of word, anywhere, pattern").arg(fields[2]);
+            *why = QCoreApplication::translate("RulesFile",
+                                               "the kind \"%1\" is none of word, anywhere, pattern")
+                       .arg(fields[2]);
             return std::nullopt;
         }
         rule.kind = PronunciationRule::Kind(kind - std::begin(kindNames));
     }
     if (fields.size() > 3) {
         if (fields[3] != u"case" && fields[3] != u"nocase") {
-            *why = tr("the case \"%1\" is neither case nor nocase").arg(fields[3]);
+            *why = QCoreApplication::translate("RulesFile",
+                                               "the case \"%1\" is neither case nor nocase")
+                       .arg(fields[3]);
             return std::nullopt;
         }
         rule.caseSensitive = fields[3] == u"case";
     }
     if (fields.size() > 4 && fields[4] != u"*") {
         if (fields[4].isEmpty() || fields[4].contains(u' ')) {
-            *why = tr("the voice \"%1\" is not a voice code").arg(fields[4]);
+            *why = QCoreApplication::translate("RulesFile", "the voice \"%1\" is not a voice code")
+                       .arg(fields[4]);
             return std::nullopt;
         }
         rule.voice = fields[4];
@@ -69,13 +71,14 @@ RulesRead parseRules(const QByteArray& bytes) {
         QString why;
         std::optional<PronunciationRule> rule;
         if (utf8.hasError())
-            why = tr("it is not UTF-8 text");
+            why = QCoreApplication::translate("RulesFile", "it is not UTF-8 text");
         else
             rule = ruleOfLine(line, &why);
         if (rule)
             read.rules.append(*rule);
         else
-            read.problems.append(tr("Line %1: %2").arg(n + 1).arg(why));
+            read.problems.append(
+                QCoreApplication::translate("RulesFile", "Line %1: %2").arg(n + 1).arg(why));
     }
     return read;
 }
