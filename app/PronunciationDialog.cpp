@@ -227,7 +227,7 @@ void PronunciationDialog::importRules() {
     const int first = int(rules_.size());
     rules_.append(read.rules);
     showRules(read.rules.isEmpty() ? current() : first);
-    say(tr("%n rule(s) imported.", nullptr, int(read.rules.size())));
+    say(tr("Rules imported: %1.").arg(read.rules.size()));
 }
 
 void PronunciationDialog::exportRules() {
@@ -236,7 +236,7 @@ void PronunciationDialog::exportRules() {
     if (!path || path->isEmpty()) return;
     QString error;
     if (!writeRulesFile(*path, rules_, &error)) return dialogs_.message(error);
-    say(tr("%n rule(s) exported.", nullptr, int(rules_.size())));
+    say(tr("Rules exported: %1.").arg(rules_.size()));
 }
 
 void PronunciationDialog::say(const QString& text) {

@@ -396,13 +396,6 @@
         <source>Lines left out: %1</source>
         <translation>Lines left out: %1</translation>
     </message>
-    <message numerus="yes">
-        <source>%n rule(s) imported.</source>
-        <translation>
-            <numerusform>%n rule imported.</numerusform>
-            <numerusform>%n rules imported.</numerusform>
-        </translation>
-    </message>
     <message>
         <source>Export the rules</source>
         <translation>Export the rules</translation>
@@ -411,12 +404,13 @@
         <source>Pronunciation rules</source>
         <translation>Pronunciation rules</translation>
     </message>
-    <message numerus="yes">
-        <source>%n rule(s) exported.</source>
-        <translation>
-            <numerusform>%n rule exported.</numerusform>
-            <numerusform>%n rules exported.</numerusform>
-        </translation>
+    <message>
+        <source>Rules imported: %1.</source>
+        <translation>Rules imported: %1.</translation>
+    </message>
+    <message>
+        <source>Rules exported: %1.</source>
+        <translation>Rules exported: %1.</translation>
     </message>
 </context>
 <context>

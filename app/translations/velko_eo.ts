@@ -396,13 +396,6 @@
         <source>Lines left out: %1</source>
         <translation>Linioj preterlasitaj: %1</translation>
     </message>
-    <message numerus="yes">
-        <source>%n rule(s) imported.</source>
-        <translation>
-            <numerusform>%n regulo enportita.</numerusform>
-            <numerusform>%n reguloj enportitaj.</numerusform>
-        </translation>
-    </message>
     <message>
         <source>Export the rules</source>
         <translation>Elporti la regulojn</translation>
@@ -411,12 +404,13 @@
         <source>Pronunciation rules</source>
         <translation>Prononcaj reguloj</translation>
     </message>
-    <message numerus="yes">
-        <source>%n rule(s) exported.</source>
-        <translation>
-            <numerusform>%n regulo elportita.</numerusform>
-            <numerusform>%n reguloj elportitaj.</numerusform>
-        </translation>
+    <message>
+        <source>Rules imported: %1.</source>
+        <translation>Reguloj enportitaj: %1.</translation>
+    </message>
+    <message>
+        <source>Rules exported: %1.</source>
+        <translation>Reguloj elportitaj: %1.</translation>
     </message>
 </context>
 <context>
