@@ -187,53 +187,79 @@ PronunciationRules::PronunciationRules(QList<PronunciationRule> rules) : rules_(
         if (!voices.contains(r.voice) && ruleProblem(r).isEmpty()) voices.append(r.voice);
     for (const QString& voice : std::as_const(voices)) {
         Matcher m = compile(voice);
-        if (!m.alternatives.empty()) matchers_.push_back(std::move(m));
+        if (!m.chunks.empty()) matchers_.push_back(std::move(m));
     }
 }
 
 PronunciationRules::Matcher PronunciationRules::compile(const QString& voice) const {
     Matcher m;
     m.voice = voice;
-    QString expression;
-    int groups = 0;
     // The voice's own rules first (those of the voices it is a variant or region of included),
     // then those for every voice.
-    for (const bool own : {true, false}) {
+    std::vector<qsizetype> order;
+    for (const bool own : {true, false})
         for (qsizetype i = 0; i < rules_.size(); ++i) {
             const PronunciationRule& r = rules_[i];
-            if (own != !r.voice.isEmpty() || !voiceApplies(r.voice, voice)) continue;
-            if (!ruleProblem(r).isEmpty()) continue;
-            Alternative a{i, ++groups, 0};
-            QString body;
-            if (r.kind == PronunciationRule::Kind::Pattern) {
-                a.captures =
-                    QRegularExpression(r.written, QRegularExpression::UseUnicodePropertiesOption)
-                        .captureCount();
-                body = shiftedReferences(r.written, a.group);
-                // Alone it compiles; among the others it may not (a group's name taken twice).
-                if (!QRegularExpression(expression + QStringLiteral("|(") + body + u')')
-                         .isValid()) {
-                    --groups;
-                    continue;
-                }
-                groups += a.captures;
-            } else {
-                body = writtenExpression(r.written);
-                if (r.kind == PronunciationRule::Kind::Word) {
-                    if (isWordChar(r.written.front())) body.prepend(notWordBefore);
-                    if (isWordChar(r.written.back())) body.append(notWordAfter);
-                }
-            }
-            if (!expression.isEmpty()) expression += u'|';
-            expression += (r.caseSensitive ? QStringLiteral("((?-i:") : QStringLiteral("((?i:")) +
-                          body + QStringLiteral("))");
-            m.alternatives.push_back(a);
+            if (own == !r.voice.isEmpty() && voiceApplies(r.voice, voice) &&
+                ruleProblem(r).isEmpty())
+                order.push_back(i);
+        }
+    // A compiled expression may take at most 64 K code units: a chunk stays well below that.
+    constexpr size_t maxRules = 200;
+    constexpr qsizetype maxLength = 12000;
+    size_t from = 0;
+    qsizetype length = 0;
+    for (size_t k = 0; k < order.size(); ++k) {
+        length += rules_[order[k]].written.size() * 4 + 80;
+        if (k + 1 == order.size() || k + 1 - from >= maxRules || length > maxLength) {
+            addChunks(order, from, k + 1, m.chunks);
+            from = k + 1;
+            length = 0;
         }
     }
-    m.expression = QRegularExpression(expression, QRegularExpression::UseUnicodePropertiesOption);
-    m.expression.optimize();
-    if (!m.expression.isValid()) m.alternatives.clear();
     return m;
+}
+
+void PronunciationRules::addChunks(const std::vector<qsizetype>& rules, size_t from, size_t to,
+                                   std::vector<Chunk>& out) const {
+    Chunk c;
+    QString expression;
+    int groups = 0;
+    for (size_t k = from; k < to; ++k) {
+        const PronunciationRule& r = rules_[rules[k]];
+        Alternative a{rules[k], ++groups, 0};
+        QString body;
+        if (r.kind == PronunciationRule::Kind::Pattern) {
+            a.captures =
+                QRegularExpression(r.written, QRegularExpression::UseUnicodePropertiesOption)
+                    .captureCount();
+            body = shiftedReferences(r.written, a.group);
+            groups += a.captures;
+        } else {
+            body = writtenExpression(r.written);
+            if (r.kind == PronunciationRule::Kind::Word) {
+                if (isWordChar(r.written.front())) body.prepend(notWordBefore);
+                if (isWordChar(r.written.back())) body.append(notWordAfter);
+            }
+        }
+        if (!expression.isEmpty()) expression += u'|';
+        expression += (r.caseSensitive ? QStringLiteral("((?-i:") : QStringLiteral("((?i:")) +
+                      body + QStringLiteral("))");
+        c.alternatives.push_back(a);
+    }
+    c.expression = QRegularExpression(expression, QRegularExpression::UseUnicodePropertiesOption);
+    c.expression.optimize();
+    if (c.expression.isValid()) {
+        out.push_back(std::move(c));
+    } else if (to - from > 1) {
+        // Patterns that compile alone may not together (a group's name taken twice), or the
+        // chunk is too large: each half on its own.
+        addChunks(rules, from, from + (to - from) / 2, out);
+        addChunks(rules, from + (to - from) / 2, to, out);
+    } else {
+        qWarning("pronunciation rule \"%s\" not used: %s", qPrintable(rules_[rules[from]].written),
+                 qPrintable(c.expression.errorString()));
+    }
 }
 
 const PronunciationRules::Matcher* PronunciationRules::matcherFor(const QString& voice) const {
@@ -250,18 +276,42 @@ const PronunciationRules::Matcher* PronunciationRules::matcherFor(const QString&
 QString PronunciationRules::apply(const QString& text, const QString& voice,
                                   QList<SpokenSpan>* replaced) const {
     const Matcher* m = matcherFor(voice);
-    if (!m) return text;
+    if (!m || m->chunks.empty()) return text;
+    // Each chunk's next match from where the text is not replaced yet; the leftmost wins, and
+    // at one place the earlier chunk, whose rules come first.
+    std::vector<QRegularExpressionMatch> next(m->chunks.size());
+    std::vector<bool> none(m->chunks.size(), false);
     QString out;
     qsizetype done = 0;
-    QRegularExpressionMatchIterator it = m->expression.globalMatch(text);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch match = it.next();
-        if (match.capturedLength() == 0) continue;
+    bool changed = false;
+    for (;;) {
+        size_t best = m->chunks.size();
+        for (size_t c = 0; c < m->chunks.size(); ++c) {
+            if (none[c]) continue;
+            QRegularExpressionMatch& match = next[c];
+            qsizetype from = done;
+            while (!match.hasMatch() || match.capturedStart() < done ||
+                   match.capturedLength() == 0) {
+                if (from > text.size()) break;
+                match = m->chunks[c].expression.match(text, from);
+                if (!match.hasMatch()) break;
+                from = match.capturedStart() + 1;
+            }
+            if (!match.hasMatch() || match.capturedLength() == 0) {
+                none[c] = true;
+                continue;
+            }
+            if (best == m->chunks.size() || match.capturedStart() < next[best].capturedStart())
+                best = c;
+        }
+        if (best == m->chunks.size()) break;
+        const QRegularExpressionMatch& match = next[best];
+        const std::vector<Alternative>& alternatives = m->chunks[best].alternatives;
         // The alternative that matched holds the last group captured: those of the alternatives
         // tried before it are unset again.
         const int last = match.lastCapturedIndex();
         const auto a = std::prev(
-            std::upper_bound(m->alternatives.begin(), m->alternatives.end(), last,
+            std::upper_bound(alternatives.begin(), alternatives.end(), last,
                              [](int group, const Alternative& alt) { return group < alt.group; }));
         const PronunciationRule& rule = rules_[a->rule];
         const QString spoken = rule.kind == PronunciationRule::Kind::Pattern
@@ -271,8 +321,9 @@ QString PronunciationRules::apply(const QString& text, const QString& voice,
         if (replaced) replaced->append({int(out.size()), int(spoken.size()), match.captured()});
         out += spoken;
         done = match.capturedEnd();
+        changed = true;
     }
-    if (done == 0 && (!replaced || replaced->isEmpty())) return text;
+    if (!changed) return text;
     out += QStringView(text).sliced(done);
     return out;
 }

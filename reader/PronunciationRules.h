@@ -28,8 +28,9 @@ struct PronunciationRule {
 QString ruleProblem(const PronunciationRule& rule);
 
 // The rules of a dictionary, ready to be applied: the rules of each voice (its own first, then
-// those for every voice, each group in the user's order) compiled into one regular expression, an
-// alternative a rule, so a text is gone through once whatever the number of rules. Where several
+// those for every voice, each group in the user's order) compiled into regular expressions of
+// a few hundred rules each, an alternative a rule, which are tried together from each place:
+// a text is gone through once by each, not once by each rule. Where several
 // rules could match at one place, the first of them wins; the text a rule put in is not matched
 // again. The written forms of words and of "anywhere" rules match their Esperanto letters in
 // either writing, as the box holds them in the x-system: "ĉu" matches "cxu" and "ĉu", and so does
@@ -55,11 +56,20 @@ private:
         int group = 0;      // the capture group the whole alternative is
         int captures = 0;   // a pattern's own groups, numbered from group + 1
     };
-    struct Matcher {
-        QString voice; // empty: the rules for every voice alone
+    // One regular expression of a run of the rules in order: an expression may only grow so
+    // large, so many rules take several, tried together.
+    struct Chunk {
         QRegularExpression expression;
         std::vector<Alternative> alternatives;
     };
+    struct Matcher {
+        QString voice; // empty: the rules for every voice alone
+        std::vector<Chunk> chunks;
+    };
+    // The chunks of the rules `rules` (indices into rules_, in order) from `from` to `to`, added
+    // to `out`: one, or, when that does not compile, those of each half.
+    void addChunks(const std::vector<qsizetype>& rules, size_t from, size_t to,
+                   std::vector<Chunk>& out) const;
     Matcher compile(const QString& voice) const;
     const Matcher* matcherFor(const QString& voice) const;
 

@@ -116,6 +116,16 @@ INSTANTIATE_TEST_SUITE_P(
                            "b ("}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::to_string(info.index); });
 
+TEST(Rules, ThousandsKeepTheirOrderAndTheirGroups) {
+    QList<PronunciationRule> rules{rule("New York", "A")};
+    for (int i = 1; i < 1500; ++i)
+        rules.append(i == 700 ? rule("York", "C") : rule(QStringLiteral("filler%1").arg(i), "x"));
+    rules.append(rule("New", "B"));
+    rules.append(rule("(\\d)(\\d)", "\\2\\1", Kind::Pattern));
+    const PronunciationRules many(rules);
+    EXPECT_EQ(many.apply("New York, York New filler1499 42.", "en"), "A, C B x 24.");
+}
+
 TEST(Rules, TellWhatTheyPutInAndWhatItStandsFor) {
     const PronunciationRules rules({rule("Dr", "doktoro"), rule("ehm", "")});
     QList<SpokenSpan> replaced;
