@@ -165,7 +165,10 @@ void velkoForm::readingStateChanged(ReadingState state) {
     static_cast<PasteSafeTextEdit*>(mainText_)->setHeld(session_.readBusy());
     if (state == ReadingState::Paused) {
         keepPlace(true);
-        announce(tr("Paused"));
+        if (session_.soundLost.isEmpty())
+            announce(tr("Paused"));
+        else
+            announce(tr("No sound (%1): the reading stopped here.").arg(session_.soundLost));
     } else if (state == ReadingState::Idle && lastState_ == ReadingState::Reading)
         announce(tr("Reading finished"));
     lastState_ = state;

@@ -18,6 +18,8 @@ inline bool keptAsIs(QChar c) {
 } // namespace
 
 void DocumentBuilder::append(QStringView text) {
+    // Past the limit nothing more is kept: the reader stops at its next look at stopped().
+    if (tooLong()) return;
     const QChar* at = text.data();
     const QChar* const end = at + text.size();
     while (at < end) {
@@ -42,7 +44,7 @@ void DocumentBuilder::append(QStringView text) {
 void DocumentBuilder::endLine(int chapterLevel) {
     spacePending_ = false;
     if (line_.isEmpty()) return;
-    if (chapterLevel > 0) chapters_.append({line_, text_.size(), chapterLevel});
+    if (chapterLevel > 0) chapters_.append({capped(line_), text_.size(), chapterLevel});
     text_ += line_.toUtf8();
     text_ += "\r\n";
     line_.resize(0); // keeps its room for the next line
@@ -50,12 +52,12 @@ void DocumentBuilder::endLine(int chapterLevel) {
 }
 
 QString DocumentBuilder::whyStopped() const {
-    if (text_.size() > documentMaxBytes) return documentTooLong();
+    if (tooLong()) return documentTooLong();
     return QStringLiteral("was closed before it had been read");
 }
 
 void DocumentBuilder::addChapter(const QString& title, qint64 offset, int level) {
-    const QString t = folded(title);
+    const QString t = capped(folded(title));
     if (!t.isEmpty()) chapters_.append({t, offset, level});
 }
 
@@ -77,4 +79,11 @@ QString DocumentBuilder::folded(QStringView text) {
     DocumentBuilder b;
     b.append(text);
     return b.line_;
+}
+
+QString DocumentBuilder::capped(const QString& text) {
+    if (text.size() <= documentNameMaxChars) return text;
+    qsizetype end = documentNameMaxChars;
+    if (text[end - 1].isHighSurrogate()) --end;
+    return text.first(end).trimmed();
 }

@@ -2,6 +2,7 @@
 // how it exits, for good and bad invocations.
 #include "CoreSupport.h"
 #include "Processes.h"
+#include "SilentServer.h"
 #include "engine/SynthWorkers.h"
 
 #include <QDir>
@@ -23,7 +24,7 @@ Outcome runExport(const QStringList& args, const char* program = VELKO_EXPORT_PA
 class ExportProgram : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!QFile::exists(QStringLiteral("/usr/bin/espeak-ng"))) GTEST_SKIP() << "no espeak-ng";
+        VELKO_NEEDS(QFile::exists(realEspeak), "espeak-ng is not installed");
         ASSERT_TRUE(tmp.isValid());
         write(QStringLiteral("story_eo.txt"), "Saluton, amiko. \xC4\x88u vi fartas bone?\n");
         write(QStringLiteral("story.txt"), "Saluton, amiko. \xC4\x88u vi fartas bone?\n");
@@ -214,7 +215,10 @@ TEST_F(ExportProgram, PronunciationRulesFromTheFileAskedForElseTheUsersOwn) {
     const Outcome own = runExport({at("story_eo.txt"), at("own.wav")});
     write(QStringLiteral("config/velko/pronunciation.txt"), "amiko\tamikino\tword\tnocase\teo\n");
     const Outcome ownGood = runExport({at("story_eo.txt"), at("ownGood.wav")});
-    qputenv("XDG_CONFIG_HOME", oldConfig);
+    if (oldConfig.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", oldConfig);
     EXPECT_EQ(own.code, 0);
     EXPECT_TRUE(own.err.contains(QStringLiteral("pronunciation.txt: Line 1: ")))
         << own.err.toStdString();
@@ -228,4 +232,20 @@ TEST_F(ExportProgram, PronunciationRulesFromTheFileAskedForElseTheUsersOwn) {
     EXPECT_EQ(missing.code, 1);
     EXPECT_TRUE(missing.err.contains(QStringLiteral("missing.txt"))) << missing.err.toStdString();
     EXPECT_FALSE(QFile::exists(at("none.wav")));
+}
+
+TEST_F(ExportProgram, NothingOfTheExportConnectsToASoundServer) {
+    // A sound server that never answers held every voice process 30 seconds.
+    const QString socket = tmp.filePath(QStringLiteral("pulse"));
+    SilentServer server(socket);
+    ASSERT_TRUE(server.listening());
+    const QByteArray old = qgetenv("PULSE_SERVER");
+    qputenv("PULSE_SERVER", "unix:" + QFile::encodeName(socket));
+    const Outcome o = runExport({at("story_eo.txt"), at("a.wav")});
+    if (old.isNull())
+        qunsetenv("PULSE_SERVER");
+    else
+        qputenv("PULSE_SERVER", old);
+    EXPECT_EQ(o.code, 0) << o.err.toStdString();
+    EXPECT_FALSE(server.connected()) << "something connected to the sound server";
 }

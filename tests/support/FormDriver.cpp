@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -112,6 +113,12 @@ void FormDriver::type(Box box, const QString& text) {
 
 void FormDriver::key(Box box, Qt::Key key, Qt::KeyboardModifiers modifiers, const QString& text) {
     QTest::sendKeyEvent(QTest::Click, widget(box), key, keyText(key, modifiers, text), modifiers);
+}
+
+void FormDriver::commit(Box box, const QString& text) {
+    QInputMethodEvent event;
+    event.setCommitString(text);
+    QCoreApplication::sendEvent(widget(box), &event);
 }
 
 void FormDriver::setText(Box box, const QString& text) {
