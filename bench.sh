@@ -88,6 +88,7 @@ run speech "$bin/bench_speech" "$runs"
 run latency "$bin/bench_latency" "$runs"
 run export "$bin/bench_export" "$runs"
 run player "$bin/bench_player" $((runs * 3))
+run rules "$bin/bench_rules" "$runs"
 
 # Every "@ key value" line of every log; a key printed twice is an error, as it would be ambiguous.
 declare -A F=()
@@ -194,6 +195,7 @@ table=$logs/table.md
     echo "| 8 | Word mode Pause to silence: sound after Esc | $(fmt word_pause_sound_ms 1) ms, at most $(fmt word_pause_sound_max_ms 1) ms | | <= 30 ms | $(met "$(v word_pause_sound_ms) <= 30") |"
     echo "| 8 | Word mode silence between sentences, 10 sentences | $(fmt word_gap_ms 1) ms a boundary, $(fmt word_gap_difference_ms 1) ms from espeak-ng -f | espeak-ng -f $(fmt word_gap_espeak_f_ms 1) ms; the library's pieces joined without a seam $(fmt word_gap_library_ms 1) ms, the program $(fmt word_gap_over_library_ms 1) ms more | within 2 ms of espeak-ng -f | $(met "$(v word_gap_difference_ms) <= 2 && $(v word_gap_difference_ms) >= -2") |"
     echo "| 8 | Word highlight against the sound (X DAMAGE on the window) | median $(fmt word_highlight_lag_ms 1) ms, p95 $(fmt word_highlight_lag_p95_ms 1) ms | $(fmt word_highlights 0) highlights ($(fmt word_library_words 0) words a reading; $(fmt word_words_left_out 0) left out, the sound broken in $(fmt word_broken_readings 0) readings), from $(fmt word_highlight_lag_min_ms 1) to $(fmt word_highlight_lag_max_ms 1) ms; a grab $(fmt word_highlight_grab_ms 2) ms | median <= 15 ms, p95 <= 40 ms | $(met "$(v word_highlight_lag_ms) <= 15 && $(v word_highlight_lag_p95_ms) <= 40") |"
+    echo "| 9 | Pronunciation rules, $(fmt rules_count 0) of them: time to make a piece of a sentence | $(fmt rules_piece_us 1) µs, $(fmt rules_piece_extra_us 1) µs more | the same $(fmt rules_pieces 0) pieces without rules $(fmt rules_piece_plain_us 1) µs; reading the rules in $(fmt rules_compile_ms 0) ms | <= 1 ms more | $(met "$(v rules_piece_extra_us) <= 1000") |"
     echo
     echo "Each program's medians: $runs rounds (the 10 KB text $((runs * 7)) readings; offscreen start-up" \
         "$((runs * 5)) starts of each; real speech and latency $runs rounds). $(nproc) cores; load average" \

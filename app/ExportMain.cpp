@@ -8,6 +8,7 @@
 #include "reader/BookSave.h"
 #include "reader/ExportCommandLine.h"
 #include "reader/ReadingSession.h"
+#include "reader/RulesFile.h"
 #include "sources/TextFile.h"
 #include "sources/documents/DocumentText.h"
 
@@ -57,6 +58,8 @@ void drawProgress(int permille) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    // The user's own files are the window's: its settings folder is the organization's.
+    QCoreApplication::setOrganizationName(QStringLiteral("velko"));
     const LanguageTable& languages = languageTable();
     const ExportCommandLine line =
         parseExportCommandLine(QCoreApplication::arguments().mid(1), languages.langCodes);
@@ -100,8 +103,20 @@ int main(int argc, char** argv) {
         findSynthesizer(QString::fromUtf8(VELKO_ENGINE_LOCATIONS).split(u';'), &error);
     if (!engine) return failWith(QStringLiteral("no synthesizer: ") + error);
 
+    // The rules the window reads with, unless others are asked for; a damaged line is told and
+    // left out, a file asked for that cannot be read is an error.
+    const QString rulesPath = r.rules.isEmpty() ? userRulesFile() : r.rules;
+    if (!r.rules.isEmpty() && !QFileInfo(r.rules).isFile())
+        return failWith(r.rules + QStringLiteral(": no such file"));
+    const RulesRead rules = readRulesFile(rulesPath, &error);
+    if (!error.isEmpty()) return failWith(error);
+    for (const QString& problem : rules.problems)
+        std::fprintf(stderr, "%s: %s: %s\n", program, rulesPath.toLocal8Bit().constData(),
+                     oneLine(problem).toLocal8Bit().constData());
+
     ReadingSession session;
     applyExportRequest(r, session, language);
+    session.voicing().rules = std::make_shared<const PronunciationRules>(rules.rules);
     BookSave save(std::move(book), session.voicing(), {r.output, r.split, r.format}, *engine,
                   r.jobs);
     save.setSynthesis(SpeechExport::Synthesis::VELKO_EXPORT_SYNTHESIS);

@@ -261,6 +261,8 @@ void velkoForm::buildMenus() {
     connect(saveSpeechItem_, &QAction::triggered, this, &velkoForm::saveSpeech_Click);
     saveChaptersItem_ = audioMenu_->addAction(tr("Save &chapters as…"));
     connect(saveChaptersItem_, &QAction::triggered, this, &velkoForm::saveChapters_Click);
+    pronunciationItem_ = audioMenu_->addAction(tr("&Pronunciation…"));
+    connect(pronunciationItem_, &QAction::triggered, this, &velkoForm::pronunciation_Click);
     audioMenu_->addSeparator();
     // Found out by the program unless the user says otherwise; the choice is kept.
     screenReaderMenu_ = audioMenu_->addMenu(tr("Screen &reader in use"));

@@ -141,6 +141,11 @@ private:
     void saveSpeech_Click();
     // The document's speech as a file a chapter, in a folder named after the file chosen.
     void saveChapters_Click();
+
+    // --- pronunciation rules ---
+    // Reads the user's rules (beside the settings file) into the session.
+    void loadRules(const QString& settingsPath);
+    void pronunciation_Click();
     // Starts `save` (a child of the window) and shows its progress, or says why it cannot start.
     void startSave(BookSave* save, const QString& shownName);
     void speechSaved(SpeechExport::Outcome outcome, const QString& error);
@@ -175,6 +180,7 @@ private:
     QMenu* audioMenu_ = nullptr;
     QAction* saveSpeechItem_ = nullptr;
     QAction* saveChaptersItem_ = nullptr;
+    QAction* pronunciationItem_ = nullptr;
     QMenu* fileMenu_ = nullptr;
     QAction* chaptersItem_ = nullptr;
     QAction* fromStartItem_ = nullptr;
@@ -222,4 +228,8 @@ private:
     // The word the search selected last: a selection the user did not make.
     std::optional<ReadingSession::Range> foundSelection_;
     std::unique_ptr<ProgressBox> saveProgress_;
+    // The user's pronunciation rules file, and what was wrong with it when read; empty when
+    // nothing is kept.
+    QString rulesPath_;
+    QStringList rulesProblems_;
 };

@@ -33,6 +33,7 @@ bool velkoForm::Form_Load(const StartupConfig& config) {
             announce(tr("Settings are not kept: %1").arg(reason));
         });
         restoreSettings();
+        loadRules(config.settingsPath);
     }
     TTLsettei();
     if (QString error; !driver_.findEngine(config.engineLocations, &error)) {

@@ -42,8 +42,21 @@ QString espPrep(const QString& text) {
     return s;
 }
 
+namespace {
+// Hyphens that would make the synthesizer take the text, or a word in it, for an option become
+// spaces: what is left of a leading run ("--x"), and one after a space (a hyphen turned into a
+// space may itself start the next " -"). The text keeps its length.
+void unhyphen(QString& body) {
+    for (qsizetype i = 0; i < body.size() && body[i] == u'-'; ++i)
+        body[i] = u' ';
+    for (qsizetype i = 0; i + 1 < body.size(); ++i)
+        if (body[i] == u' ' && body[i + 1] == u'-') body[i + 1] = u' ';
+}
+} // namespace
+
 std::optional<SynthCommand> phraseCommand(const QString& text, const QString& voice,
-                                          AsideMode asideMode, const SpeechSettings& settings) {
+                                          AsideMode asideMode, const SpeechSettings& settings,
+                                          const TextRewrite& rewrite) {
     const QString trimmed = trimSpaces(text);
     if (trimmed.isEmpty() || trimmed == u"\r\n") return std::nullopt;
 
@@ -56,14 +69,21 @@ std::optional<SynthCommand> phraseCommand(const QString& text, const QString& vo
 
     if (voice.startsWith(u"eo")) body = espPrep(body);
     if (body.startsWith(u'-')) body.remove(0, 1);
-    // " -" becomes two spaces, so no word inside the text looks like an option. A hyphen turned
-    // into a space may itself start the next " -".
-    for (qsizetype i = 0; i + 1 < body.size(); ++i)
-        if (body[i] == u' ' && body[i + 1] == u'-') body[i + 1] = u' ';
-    // What is left of a leading run of hyphens ("--x") would still make the synthesizer take the
-    // text for an option.
-    for (qsizetype i = 0; i < body.size() && body[i] == u'-'; ++i)
-        body[i] = u' ';
+    unhyphen(body);
+
+    QList<SpokenSpan> replaced;
+    if (rewrite) {
+        QString rewritten = rewrite(body, &replaced);
+        if (!replaced.isEmpty()) {
+            // What a rule put in is one argument and never an option either, and each stretch
+            // keeps its place: the cleaning changes no length.
+            rewritten.replace(u'"', u' ');
+            rewritten.replace(QChar(0), u' ');
+            unhyphen(rewritten);
+            if (trimSpaces(rewritten).isEmpty()) return std::nullopt;
+            body = rewritten;
+        }
+    }
 
     SynthCommand c;
     c << voiceOption(voice);
@@ -72,6 +92,7 @@ std::optional<SynthCommand> phraseCommand(const QString& text, const QString& vo
         c << speedOption(settings.speedValue);
     c << ShownArguments{{body}, u' ' + quoted(body)};
     c.endsWithText = true;
+    c.replaced = std::move(replaced);
     return c;
 }
 

@@ -7,12 +7,25 @@
 
 struct ShownArguments;
 
+// A stretch of a command's text that a pronunciation rule put in place of what the text held
+// there (`written`, as it stood in the text the rule was matched in): its first UTF-16 position
+// in the text and its length.
+struct SpokenSpan {
+    int start = 0;
+    int length = 0;
+    QString written;
+    bool operator==(const SpokenSpan&) const = default;
+};
+
 // One run of the synthesizer, as an argument list. Built by pure functions and carried whole to
 // the process: nothing on the way splits text into arguments again.
 struct SynthCommand {
     QStringList args; // what the synthesizer receives after its own path
     QString shown;    // what the command box shows; read back by Enter there, it gives `args`
     bool endsWithText = false; // the last argument is the text to speak
+    // The stretches of the text that rules replaced, in order: what is heard there stands for
+    // what the box holds, so a word heard in them is shown on the written one.
+    QList<SpokenSpan> replaced = {};
 
     // The arguments without the text: the options a synthesizer can be started with before the
     // text is known.

@@ -3,6 +3,7 @@
 #include "engine/LanguageTable.h"
 #include "platform/SoundFormat.h"
 #include "reader/ReadingSession.h"
+#include "reader/RulesFile.h"
 
 namespace {
 using Action = ExportCommandLine::Action;
@@ -88,7 +89,7 @@ ExportCommandLine parseExportCommandLine(const QStringList& args,
         const qsizetype eq = a.indexOf(u'=');
         const QString name = eq < 0 ? a : a.left(eq);
         if (name != u"--voice" && name != u"--pitch" && name != u"--speed" && name != u"--jobs" &&
-            name != u"--split" && name != u"--format")
+            name != u"--split" && name != u"--format" && name != u"--rules")
             return error(QStringLiteral("unknown option %1").arg(name));
         QString value;
         if (eq >= 0) {
@@ -103,6 +104,11 @@ ExportCommandLine parseExportCommandLine(const QStringList& args,
                 return error(QStringLiteral("unknown voice \"%1\" (known: %2)")
                                  .arg(value, knownVoices(voiceCodes)));
             r.voice = value;
+            continue;
+        }
+        if (name == u"--rules") {
+            if (value.isEmpty()) return error(QStringLiteral("--rules needs a file"));
+            r.rules = value;
             continue;
         }
         if (name == u"--split") {
@@ -154,7 +160,7 @@ QString exportUsage(std::span<const QString> voiceCodes) {
     return QStringLiteral(
                "Usage: velko-export INPUT OUTPUT [--voice CODE] [--pitch N] [--speed N] [--jobs "
                "N]\n"
-               "                    [--split chapters] [--format FORMAT]\n"
+               "                    [--split chapters] [--format FORMAT] [--rules FILE]\n"
                "Saves the speech of the text file or document INPUT as the sound file OUTPUT, as\n"
                "VELKO's Speak[Screen] reads it from the top (markup and asides included).\n"
                "\n"
@@ -184,6 +190,9 @@ QString exportUsage(std::span<const QString> voiceCodes) {
                "  --format FORMAT\n"
                "                with --split, the files' format: %7 (default mp3);\n"
                "                without it, OUTPUT's extension chooses, and --format must agree\n"
+               "  --rules FILE  the pronunciation rules to speak the text with, a file as\n"
+               "                VELKO's Audio > Pronunciation... exports it (default: the\n"
+               "                user's own, %8)\n"
                "  --help        this text\n"
                "  --version     the program's version\n")
         .arg(knownVoices(voiceCodes))
@@ -192,7 +201,8 @@ QString exportUsage(std::span<const QString> voiceCodes) {
         .arg(minSpeed)
         .arg(maxSpeed)
         .arg(maxJobs)
-        .arg(soundFormatNames());
+        .arg(soundFormatNames())
+        .arg(userRulesFile());
 }
 
 void applyExportRequest(const ExportRequest& request, ReadingSession& session,

@@ -16,6 +16,7 @@ struct ExportRequest {
     bool split = false; // --split chapters: OUTPUT is a folder that gets a file a chapter
     // Split, --format's (mp3 when not given); otherwise the format OUTPUT's extension asks for.
     SoundFormat format = SoundFormat::Mp3;
+    QString rules = {}; // --rules: a pronunciation file; empty: the user's own rules
 };
 
 struct ExportCommandLine {
@@ -32,7 +33,7 @@ inline constexpr int maxJobs = 64;
 
 // Reads velko-export's arguments (without the program's own name):
 //   INPUT OUTPUT [--voice CODE] [--pitch N] [--speed N] [--jobs N] [--split chapters]
-//   [--format wav|flac|ogg|opus|mp3], or --help / -h, --version.
+//   [--format wav|flac|ogg|opus|mp3] [--rules FILE], or --help / -h, --version.
 // An option's value follows it or is joined to it with "="; "--" ends the options. The voice
 // must be one of `voiceCodes` (the language table's, up to its first empty code). Without
 // --split, OUTPUT's extension must be a sound format, and --format, when given, that one.

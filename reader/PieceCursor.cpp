@@ -12,8 +12,14 @@ void PieceCursor::speakUnit(const QString& unit,
     // Each piece takes the aside mode, voice and settings of the moment it is spoken in.
     tagSpeak(voicing_.markup, unit, voicing_.voice,
              [this, &piece](const QString& text, const QString& voice) {
-                 if (const std::optional<SynthCommand> command =
-                         phraseCommand(text, voice, voicing_.markup.asideMode, voicing_.settings))
+                 TextRewrite rewrite;
+                 if (voicing_.rules && !voicing_.rules->isEmpty())
+                     rewrite = [rules = voicing_.rules.get(), &voice](const QString& t,
+                                                                      QList<SpokenSpan>* replaced) {
+                         return rules->apply(t, voice, replaced);
+                     };
+                 if (const std::optional<SynthCommand> command = phraseCommand(
+                         text, voice, voicing_.markup.asideMode, voicing_.settings, rewrite))
                      piece(*command);
              });
 }

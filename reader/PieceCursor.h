@@ -2,18 +2,23 @@
 #include "engine/SpeechSettings.h"
 #include "engine/SynthCommand.h"
 #include "reader/Markup.h"
+#include "reader/PronunciationRules.h"
 
 #include <QString>
 #include <deque>
 #include <functional>
 #include <limits>
+#include <memory>
 
 // What the pieces of a reading are made with: the voice (which markup tags change as they are
-// read), the pitch and speed, and what the markup and aside reader keeps from unit to unit.
+// read), the pitch and speed, what the markup and aside reader keeps from unit to unit, and the
+// user's pronunciation rules (none when null), which every piece's text goes through in its own
+// voice.
 struct Voicing {
     QString voice;
     SpeechSettings settings;
     MarkupState markup;
+    std::shared_ptr<const PronunciationRules> rules;
 };
 
 // The one way from a text to the synthesizer's commands, used by the reader and by saving alike:

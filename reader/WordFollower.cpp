@@ -74,7 +74,7 @@ void WordFollower::startNext() {
         if (p.turnedDown || (p.started && !p.synthesized)) return;
         if (p.started) continue;
         p.started = true;
-        p.unit->places.beginPiece(p.command.text());
+        p.unit->places.beginPiece(p.command.text(), p.command.replaced);
         const int fd = workers_.start(p.request);
         if (fd < 0) {
             p.turnedDown = true;

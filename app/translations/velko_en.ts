@@ -186,6 +186,264 @@
     </message>
 </context>
 <context>
+    <name>PronunciationDialog</name>
+    <message>
+        <source>Pronunciation</source>
+        <translation>Pronunciation</translation>
+    </message>
+    <message>
+        <source>Lines left out of the rules file: %1</source>
+        <translation>Lines left out of the rules file: %1</translation>
+    </message>
+    <message>
+        <source>Rules</source>
+        <translation>Rules</translation>
+    </message>
+    <message>
+        <source>The rules, applied in this order: a voice&apos;s own before those for every voice</source>
+        <translation>The rules, applied in this order: a voice&apos;s own before those for every voice</translation>
+    </message>
+    <message>
+        <source>Written</source>
+        <translation>Written</translation>
+    </message>
+    <message>
+        <source>Spoken</source>
+        <translation>Spoken</translation>
+    </message>
+    <message>
+        <source>Kind</source>
+        <translation>Kind</translation>
+    </message>
+    <message>
+        <source>Case</source>
+        <translation>Case</translation>
+    </message>
+    <message>
+        <source>Voice</source>
+        <translation>Voice</translation>
+    </message>
+    <message>
+        <source>What the text holds: a word, letters, or a regular expression</source>
+        <translation>What the text holds: a word, letters, or a regular expression</translation>
+    </message>
+    <message>
+        <source>What is said in its place; in a pattern \1 to \9 are its groups</source>
+        <translation>What is said in its place; in a pattern \1 to \9 are its groups</translation>
+    </message>
+    <message>
+        <source>Where the written form matches</source>
+        <translation>Where the written form matches</translation>
+    </message>
+    <message>
+        <source>Whole word</source>
+        <translation>Whole word</translation>
+    </message>
+    <message>
+        <source>Anywhere</source>
+        <translation>Anywhere</translation>
+    </message>
+    <message>
+        <source>Pattern</source>
+        <translation>Pattern</translation>
+    </message>
+    <message>
+        <source>&amp;Match case</source>
+        <translation>&amp;Match case</translation>
+    </message>
+    <message>
+        <source>Match case</source>
+        <translation>Match case</translation>
+    </message>
+    <message>
+        <source>Only where the text has the same capitals</source>
+        <translation>Only where the text has the same capitals</translation>
+    </message>
+    <message>
+        <source>A voice code such as eo, or empty for every voice</source>
+        <translation>A voice code such as eo, or empty for every voice</translation>
+    </message>
+    <message>
+        <source>every voice</source>
+        <translation>every voice</translation>
+    </message>
+    <message>
+        <source>Example</source>
+        <translation>Example</translation>
+    </message>
+    <message>
+        <source>A text that Try speaks; empty: the written form</source>
+        <translation>A text that Try speaks; empty: the written form</translation>
+    </message>
+    <message>
+        <source>&amp;Written:</source>
+        <translation>&amp;Written:</translation>
+    </message>
+    <message>
+        <source>&amp;Spoken:</source>
+        <translation>&amp;Spoken:</translation>
+    </message>
+    <message>
+        <source>&amp;Kind:</source>
+        <translation>&amp;Kind:</translation>
+    </message>
+    <message>
+        <source>&amp;Voice:</source>
+        <translation>&amp;Voice:</translation>
+    </message>
+    <message>
+        <source>E&amp;xample:</source>
+        <translation>E&amp;xample:</translation>
+    </message>
+    <message>
+        <source>&amp;Add</source>
+        <translation>&amp;Add</translation>
+    </message>
+    <message>
+        <source>Adds the rule of the fields after the others</source>
+        <translation>Adds the rule of the fields after the others</translation>
+    </message>
+    <message>
+        <source>C&amp;hange</source>
+        <translation>C&amp;hange</translation>
+    </message>
+    <message>
+        <source>Puts the rule of the fields in place of the chosen one</source>
+        <translation>Puts the rule of the fields in place of the chosen one</translation>
+    </message>
+    <message>
+        <source>&amp;Remove</source>
+        <translation>&amp;Remove</translation>
+    </message>
+    <message>
+        <source>Removes the chosen rule</source>
+        <translation>Removes the chosen rule</translation>
+    </message>
+    <message>
+        <source>Move &amp;up</source>
+        <translation>Move &amp;up</translation>
+    </message>
+    <message>
+        <source>Moves the chosen rule before the one above it</source>
+        <translation>Moves the chosen rule before the one above it</translation>
+    </message>
+    <message>
+        <source>Move d&amp;own</source>
+        <translation>Move d&amp;own</translation>
+    </message>
+    <message>
+        <source>Moves the chosen rule after the one below it</source>
+        <translation>Moves the chosen rule after the one below it</translation>
+    </message>
+    <message>
+        <source>&amp;Try</source>
+        <translation>&amp;Try</translation>
+    </message>
+    <message>
+        <source>Speaks the example as written, then as the rule says it</source>
+        <translation>Speaks the example as written, then as the rule says it</translation>
+    </message>
+    <message>
+        <source>&amp;Import…</source>
+        <translation>&amp;Import…</translation>
+    </message>
+    <message>
+        <source>Adds the rules of a file</source>
+        <translation>Adds the rules of a file</translation>
+    </message>
+    <message>
+        <source>&amp;Export…</source>
+        <translation>&amp;Export…</translation>
+    </message>
+    <message>
+        <source>Writes the rules to a file</source>
+        <translation>Writes the rules to a file</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>Any case</source>
+        <translation>Any case</translation>
+    </message>
+    <message>
+        <source>A voice code has no spaces.</source>
+        <translation>A voice code has no spaces.</translation>
+    </message>
+    <message>
+        <source>The rule cannot be used. %1</source>
+        <translation>The rule cannot be used. %1</translation>
+    </message>
+    <message>
+        <source>Rule %1 added: %2</source>
+        <translation>Rule %1 added: %2</translation>
+    </message>
+    <message>
+        <source>No rule is chosen.</source>
+        <translation>No rule is chosen.</translation>
+    </message>
+    <message>
+        <source>Rule %1 changed: %2</source>
+        <translation>Rule %1 changed: %2</translation>
+    </message>
+    <message>
+        <source>Rule removed: %1</source>
+        <translation>Rule removed: %1</translation>
+    </message>
+    <message>
+        <source>Rule %1 of %2: %3</source>
+        <translation>Rule %1 of %2: %3</translation>
+    </message>
+    <message>
+        <source>Pronunciation rules (*.txt)</source>
+        <translation>Pronunciation rules (*.txt)</translation>
+    </message>
+    <message>
+        <source>Lines left out: %1</source>
+        <translation>Lines left out: %1</translation>
+    </message>
+    <message>
+        <source>Export the rules</source>
+        <translation>Export the rules</translation>
+    </message>
+    <message>
+        <source>Pronunciation rules</source>
+        <translation>Pronunciation rules</translation>
+    </message>
+    <message>
+        <source>Rules imported: %1.</source>
+        <translation>Rules imported: %1.</translation>
+    </message>
+    <message>
+        <source>Rules exported: %1.</source>
+        <translation>Rules exported: %1.</translation>
+    </message>
+</context>
+<context>
+    <name>PronunciationRules</name>
+    <message>
+        <source>The written form is empty.</source>
+        <translation>The written form is empty.</translation>
+    </message>
+    <message>
+        <source>The written form may not begin with &quot;#&quot;, which marks a comment in the file (as a pattern, write &quot;\#&quot;).</source>
+        <translation>The written form may not begin with &quot;#&quot;, which marks a comment in the file (as a pattern, write &quot;\#&quot;).</translation>
+    </message>
+    <message>
+        <source>A rule may not hold a tab or a line break.</source>
+        <translation>A rule may not hold a tab or a line break.</translation>
+    </message>
+    <message>
+        <source>The pattern does not compile: %1 (at character %2).</source>
+        <translation>The pattern does not compile: %1 (at character %2).</translation>
+    </message>
+    <message>
+        <source>The pattern matches an empty text: it would be said everywhere.</source>
+        <translation>The pattern matches an empty text: it would be said everywhere.</translation>
+    </message>
+</context>
+<context>
     <name>QtDialogs</name>
     <message>
         <source>OK</source>
@@ -209,6 +467,33 @@
     <message>
         <source>speed:</source>
         <translation>speed:</translation>
+    </message>
+</context>
+<context>
+    <name>RulesFile</name>
+    <message>
+        <source>a rule is written, a tab and spoken, then up to three fields more</source>
+        <translation>a rule is written, a tab and spoken, then up to three fields more</translation>
+    </message>
+    <message>
+        <source>the kind &quot;%1&quot; is none of word, anywhere, pattern</source>
+        <translation>the kind &quot;%1&quot; is none of word, anywhere, pattern</translation>
+    </message>
+    <message>
+        <source>the case &quot;%1&quot; is neither case nor nocase</source>
+        <translation>the case &quot;%1&quot; is neither case nor nocase</translation>
+    </message>
+    <message>
+        <source>the voice &quot;%1&quot; is not a voice code</source>
+        <translation>the voice &quot;%1&quot; is not a voice code</translation>
+    </message>
+    <message>
+        <source>it is not UTF-8 text</source>
+        <translation>it is not UTF-8 text</translation>
+    </message>
+    <message>
+        <source>Line %1: %2</source>
+        <translation>Line %1: %2</translation>
     </message>
 </context>
 <context>
@@ -601,6 +886,10 @@
     <message>
         <source>Settings are not kept: %1</source>
         <translation>Settings are not kept: %1</translation>
+    </message>
+    <message>
+        <source>&amp;Pronunciation…</source>
+        <translation>&amp;Pronunciation…</translation>
     </message>
     <message>
         <source>No sound (%1): the reading stopped here.</source>

@@ -186,6 +186,264 @@
     </message>
 </context>
 <context>
+    <name>PronunciationDialog</name>
+    <message>
+        <source>Pronunciation</source>
+        <translation>Prononco</translation>
+    </message>
+    <message>
+        <source>Lines left out of the rules file: %1</source>
+        <translation>Linioj preterlasitaj el la regul-dosiero: %1</translation>
+    </message>
+    <message>
+        <source>Rules</source>
+        <translation>Reguloj</translation>
+    </message>
+    <message>
+        <source>The rules, applied in this order: a voice&apos;s own before those for every voice</source>
+        <translation>La reguloj, aplikataj laŭ ĉi tiu ordo: tiuj de voĉo antaŭ tiuj por ĉiu voĉo</translation>
+    </message>
+    <message>
+        <source>Written</source>
+        <translation>Skribita</translation>
+    </message>
+    <message>
+        <source>Spoken</source>
+        <translation>Parolata</translation>
+    </message>
+    <message>
+        <source>Kind</source>
+        <translation>Speco</translation>
+    </message>
+    <message>
+        <source>Case</source>
+        <translation>Usklecoj</translation>
+    </message>
+    <message>
+        <source>Voice</source>
+        <translation>Voĉo</translation>
+    </message>
+    <message>
+        <source>What the text holds: a word, letters, or a regular expression</source>
+        <translation>Kion la teksto enhavas: vorton, literojn aŭ regulesprimon</translation>
+    </message>
+    <message>
+        <source>What is said in its place; in a pattern \1 to \9 are its groups</source>
+        <translation>Kio estas dirata anstataŭe; en ŝablono \1 ĝis \9 estas ĝiaj grupoj</translation>
+    </message>
+    <message>
+        <source>Where the written form matches</source>
+        <translation>Kie la skribita formo kongruas</translation>
+    </message>
+    <message>
+        <source>Whole word</source>
+        <translation>Tuta vorto</translation>
+    </message>
+    <message>
+        <source>Anywhere</source>
+        <translation>Ie ajn</translation>
+    </message>
+    <message>
+        <source>Pattern</source>
+        <translation>Ŝablono</translation>
+    </message>
+    <message>
+        <source>&amp;Match case</source>
+        <translation>&amp;Usklecodistinge</translation>
+    </message>
+    <message>
+        <source>Match case</source>
+        <translation>Usklecodistinge</translation>
+    </message>
+    <message>
+        <source>Only where the text has the same capitals</source>
+        <translation>Nur kie la teksto havas la samajn majusklojn</translation>
+    </message>
+    <message>
+        <source>A voice code such as eo, or empty for every voice</source>
+        <translation>Voĉokodo kiel eo, aŭ malplena por ĉiu voĉo</translation>
+    </message>
+    <message>
+        <source>every voice</source>
+        <translation>ĉiu voĉo</translation>
+    </message>
+    <message>
+        <source>Example</source>
+        <translation>Ekzemplo</translation>
+    </message>
+    <message>
+        <source>A text that Try speaks; empty: the written form</source>
+        <translation>Teksto, kiun Provi parolas; malplena: la skribita formo</translation>
+    </message>
+    <message>
+        <source>&amp;Written:</source>
+        <translation>&amp;Skribita:</translation>
+    </message>
+    <message>
+        <source>&amp;Spoken:</source>
+        <translation>&amp;Parolata:</translation>
+    </message>
+    <message>
+        <source>&amp;Kind:</source>
+        <translation>Sp&amp;eco:</translation>
+    </message>
+    <message>
+        <source>&amp;Voice:</source>
+        <translation>&amp;Voĉo:</translation>
+    </message>
+    <message>
+        <source>E&amp;xample:</source>
+        <translation>E&amp;kzemplo:</translation>
+    </message>
+    <message>
+        <source>&amp;Add</source>
+        <translation>&amp;Aldoni</translation>
+    </message>
+    <message>
+        <source>Adds the rule of the fields after the others</source>
+        <translation>Aldonas la regulon de la kampoj post la aliaj</translation>
+    </message>
+    <message>
+        <source>C&amp;hange</source>
+        <translation>Ŝa&amp;nĝi</translation>
+    </message>
+    <message>
+        <source>Puts the rule of the fields in place of the chosen one</source>
+        <translation>Metas la regulon de la kampoj anstataŭ la elektita</translation>
+    </message>
+    <message>
+        <source>&amp;Remove</source>
+        <translation>&amp;Forigi</translation>
+    </message>
+    <message>
+        <source>Removes the chosen rule</source>
+        <translation>Forigas la elektitan regulon</translation>
+    </message>
+    <message>
+        <source>Move &amp;up</source>
+        <translation>Movi sup&amp;ren</translation>
+    </message>
+    <message>
+        <source>Moves the chosen rule before the one above it</source>
+        <translation>Movas la elektitan regulon antaŭ tiun super ĝi</translation>
+    </message>
+    <message>
+        <source>Move d&amp;own</source>
+        <translation>Movi &amp;malsupren</translation>
+    </message>
+    <message>
+        <source>Moves the chosen rule after the one below it</source>
+        <translation>Movas la elektitan regulon post tiun sub ĝi</translation>
+    </message>
+    <message>
+        <source>&amp;Try</source>
+        <translation>Pr&amp;ovi</translation>
+    </message>
+    <message>
+        <source>Speaks the example as written, then as the rule says it</source>
+        <translation>Parolas la ekzemplon kiel skribite, poste kiel la regulo diras ĝin</translation>
+    </message>
+    <message>
+        <source>&amp;Import…</source>
+        <translation>Enpor&amp;ti…</translation>
+    </message>
+    <message>
+        <source>Adds the rules of a file</source>
+        <translation>Aldonas la regulojn de dosiero</translation>
+    </message>
+    <message>
+        <source>&amp;Export…</source>
+        <translation>E&amp;lporti…</translation>
+    </message>
+    <message>
+        <source>Writes the rules to a file</source>
+        <translation>Skribas la regulojn en dosieron</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Stato</translation>
+    </message>
+    <message>
+        <source>Any case</source>
+        <translation>Ajna uskleco</translation>
+    </message>
+    <message>
+        <source>A voice code has no spaces.</source>
+        <translation>Voĉokodo havas neniujn spacetojn.</translation>
+    </message>
+    <message>
+        <source>The rule cannot be used. %1</source>
+        <translation>La regulo ne uzeblas. %1</translation>
+    </message>
+    <message>
+        <source>Rule %1 added: %2</source>
+        <translation>Regulo %1 aldonita: %2</translation>
+    </message>
+    <message>
+        <source>No rule is chosen.</source>
+        <translation>Neniu regulo estas elektita.</translation>
+    </message>
+    <message>
+        <source>Rule %1 changed: %2</source>
+        <translation>Regulo %1 ŝanĝita: %2</translation>
+    </message>
+    <message>
+        <source>Rule removed: %1</source>
+        <translation>Regulo forigita: %1</translation>
+    </message>
+    <message>
+        <source>Rule %1 of %2: %3</source>
+        <translation>Regulo %1 el %2: %3</translation>
+    </message>
+    <message>
+        <source>Pronunciation rules (*.txt)</source>
+        <translation>Prononcaj reguloj (*.txt)</translation>
+    </message>
+    <message>
+        <source>Lines left out: %1</source>
+        <translation>Linioj preterlasitaj: %1</translation>
+    </message>
+    <message>
+        <source>Export the rules</source>
+        <translation>Elporti la regulojn</translation>
+    </message>
+    <message>
+        <source>Pronunciation rules</source>
+        <translation>Prononcaj reguloj</translation>
+    </message>
+    <message>
+        <source>Rules imported: %1.</source>
+        <translation>Reguloj enportitaj: %1.</translation>
+    </message>
+    <message>
+        <source>Rules exported: %1.</source>
+        <translation>Reguloj elportitaj: %1.</translation>
+    </message>
+</context>
+<context>
+    <name>PronunciationRules</name>
+    <message>
+        <source>The written form is empty.</source>
+        <translation>La skribita formo estas malplena.</translation>
+    </message>
+    <message>
+        <source>The written form may not begin with &quot;#&quot;, which marks a comment in the file (as a pattern, write &quot;\#&quot;).</source>
+        <translation>La skribita formo ne rajtas komenciĝi per &quot;#&quot;, kiu markas komenton en la dosiero (kiel ŝablono, skribu &quot;\#&quot;).</translation>
+    </message>
+    <message>
+        <source>A rule may not hold a tab or a line break.</source>
+        <translation>Regulo ne rajtas enhavi tabon aŭ linifinon.</translation>
+    </message>
+    <message>
+        <source>The pattern does not compile: %1 (at character %2).</source>
+        <translation>La ŝablono ne kompiliĝas: %1 (ĉe signo %2).</translation>
+    </message>
+    <message>
+        <source>The pattern matches an empty text: it would be said everywhere.</source>
+        <translation>La ŝablono kongruas kun malplena teksto: ĝi estus dirata ĉie.</translation>
+    </message>
+</context>
+<context>
     <name>QtDialogs</name>
     <message>
         <source>OK</source>
@@ -209,6 +467,33 @@
     <message>
         <source>speed:</source>
         <translation>rapido:</translation>
+    </message>
+</context>
+<context>
+    <name>RulesFile</name>
+    <message>
+        <source>a rule is written, a tab and spoken, then up to three fields more</source>
+        <translation>regulo estas skribita formo, tabo kaj parolata formo, poste ĝis tri pliaj kampoj</translation>
+    </message>
+    <message>
+        <source>the kind &quot;%1&quot; is none of word, anywhere, pattern</source>
+        <translation>la speco &quot;%1&quot; estas neniu el word, anywhere, pattern</translation>
+    </message>
+    <message>
+        <source>the case &quot;%1&quot; is neither case nor nocase</source>
+        <translation>la uskleco &quot;%1&quot; estas nek case nek nocase</translation>
+    </message>
+    <message>
+        <source>the voice &quot;%1&quot; is not a voice code</source>
+        <translation>la voĉo &quot;%1&quot; ne estas voĉokodo</translation>
+    </message>
+    <message>
+        <source>it is not UTF-8 text</source>
+        <translation>ĝi ne estas UTF-8-teksto</translation>
+    </message>
+    <message>
+        <source>Line %1: %2</source>
+        <translation>Linio %1: %2</translation>
     </message>
 </context>
 <context>
@@ -601,6 +886,10 @@
     <message>
         <source>Settings are not kept: %1</source>
         <translation>La agordoj ne estas konservataj: %1</translation>
+    </message>
+    <message>
+        <source>&amp;Pronunciation…</source>
+        <translation>&amp;Prononco…</translation>
     </message>
     <message>
         <source>No sound (%1): the reading stopped here.</source>

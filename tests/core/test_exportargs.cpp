@@ -49,6 +49,16 @@ TEST(ExportArgs, ReadsTheFilesAndTheOptionsInAnyOrder) {
     }
 }
 
+TEST(ExportArgs, RulesNameAFile) {
+    EXPECT_EQ(parse({"in.txt", "out.wav"}).request.rules, QString());
+    EXPECT_EQ(parse({"in.txt", "--rules", "my rules.txt", "out.wav"}).request.rules,
+              "my rules.txt");
+    EXPECT_EQ(parse({"--rules=r.txt", "in.txt", "out.wav"}).request.rules, "r.txt");
+    const ExportCommandLine empty = parse({"--rules=", "in.txt", "out.wav"});
+    EXPECT_EQ(empty.action, Action::Error);
+    EXPECT_EQ(empty.error, "--rules needs a file");
+}
+
 TEST(ExportArgs, SplitTakesAFolderAndTheFormatFromFormat) {
     struct Case {
         QStringList args;

@@ -221,6 +221,48 @@ TEST_F(ExportProgram, ABookSplitIntoChaptersLastsAsLongAsTheBookInOneFile) {
     EXPECT_NEAR(first + second, one, 0.1);
 }
 
+TEST_F(ExportProgram, PronunciationRulesFromTheFileAskedForElseTheUsersOwn) {
+    write(QStringLiteral("said_eo.txt"), "Saluton, amikino. \xC4\x88u vi fartas bone?\n");
+    write(QStringLiteral("rules.txt"), "# mine\namiko\tamikino\nbroken line\n");
+    ASSERT_TRUE(QDir(tmp.path()).mkpath(QStringLiteral("config/velko")));
+    write(QStringLiteral("config/velko/pronunciation.txt"), "amiko\tamikino\teo\n");
+
+    const Outcome said = runExport({at("said_eo.txt"), at("said.wav")});
+    ASSERT_EQ(said.code, 0) << said.err.toStdString();
+    const Outcome asked =
+        runExport({at("story_eo.txt"), at("asked.wav"), "--rules", at("rules.txt")});
+    EXPECT_EQ(asked.code, 0);
+    // The damaged line is told by its number and left out; the rest is used.
+    EXPECT_TRUE(asked.err.contains(QStringLiteral("rules.txt: Line 3: ")))
+        << asked.err.toStdString();
+    EXPECT_TRUE(readSound(at("asked.wav")).samples == readSound(at("said.wav")).samples);
+
+    // Without --rules, the user's own file (beside velko.conf) is read: here its one line is
+    // damaged ("eo" is no kind), so the text is spoken as written.
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", at("config").toLocal8Bit());
+    const Outcome own = runExport({at("story_eo.txt"), at("own.wav")});
+    write(QStringLiteral("config/velko/pronunciation.txt"), "amiko\tamikino\tword\tnocase\teo\n");
+    const Outcome ownGood = runExport({at("story_eo.txt"), at("ownGood.wav")});
+    if (oldConfig.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", oldConfig);
+    EXPECT_EQ(own.code, 0);
+    EXPECT_TRUE(own.err.contains(QStringLiteral("pronunciation.txt: Line 1: ")))
+        << own.err.toStdString();
+    EXPECT_FALSE(readSound(at("own.wav")).samples == readSound(at("said.wav")).samples);
+    EXPECT_EQ(ownGood.code, 0);
+    EXPECT_EQ(ownGood.err, QString());
+    EXPECT_TRUE(readSound(at("ownGood.wav")).samples == readSound(at("said.wav")).samples);
+
+    const Outcome missing =
+        runExport({at("story_eo.txt"), at("none.wav"), "--rules", at("missing.txt")});
+    EXPECT_EQ(missing.code, 1);
+    EXPECT_TRUE(missing.err.contains(QStringLiteral("missing.txt"))) << missing.err.toStdString();
+    EXPECT_FALSE(QFile::exists(at("none.wav")));
+}
+
 TEST_F(ExportProgram, NothingOfTheExportConnectsToASoundServer) {
     // A sound server that never answers held every voice process 30 seconds.
     const QString socket = tmp.filePath(QStringLiteral("pulse"));

@@ -35,7 +35,7 @@ QList<Args> readAloud(const QString& text, const Voicing& voicing) {
 
 Voicing voicingOf(const QString& voice, const SpeechSettings& settings,
                   const MarkupState& markup = {}) {
-    return {voice, settings, markup};
+    return {voice, settings, markup, {}};
 }
 } // namespace
 

@@ -50,9 +50,10 @@ protected:
     }
 
     // Queues the pieces of the unit at `start` of the box as the reader cuts them, in `voice`.
-    void queueUnit(int start, int length, const QString& voice) {
+    void queueUnit(int start, int length, const QString& voice,
+                   const QList<PronunciationRule>& rules = {}) {
         const QString unit = box_.mid(start, length);
-        Voicing voicing{voice, {}, {}};
+        Voicing voicing{voice, {}, {}, std::make_shared<const PronunciationRules>(rules)};
         PieceCursor cursor(voicing);
         follower_->beginUnit(unit, start);
         cursor.speakUnit(unit, [this](const SynthCommand& c) { EXPECT_TRUE(follower_->queue(c)); });
@@ -82,6 +83,20 @@ TEST_F(WordFollowerTest, TheWordsOfASentenceAreHeardInOrderNoneSkipped) {
     // Each unit is told before its first word, which it would otherwise clear at once.
     EXPECT_EQ(told_.sequence, (QStringList{"|", "La", "ĉielo", "brilas", "tre", "hele", "super",
                                            "ŝia", "verda", "kampo", "|", "C^u", "vi", "vidas"}));
+    EXPECT_TRUE(told_.processPath.isEmpty());
+}
+
+TEST_F(WordFollowerTest, AWordARuleReplacedIsHeardOnTheWrittenWord) {
+    box_ = QStringLiteral("Dro Zamenhof kaj UEA venis.");
+    queueUnit(0, int(box_.size()), QStringLiteral("eo"),
+              {{"Dro", "doktoro"}, {"UEA", "universala esperanto-asocio"}});
+    follower_->waitPending(0);
+    // The library tells of the words it speaks; each is shown on what the box holds for it.
+    EXPECT_EQ(told_.words.first(), "Dro");
+    EXPECT_EQ(told_.words.mid(1, 2), (QStringList{"Zamenhof", "kaj"}));
+    EXPECT_GE(told_.words.count("UEA"), 2);
+    EXPECT_EQ(told_.words.last(), "venis");
+    EXPECT_EQ(told_.words.count("Dro"), 1);
     EXPECT_TRUE(told_.processPath.isEmpty());
 }
 

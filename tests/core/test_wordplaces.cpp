@@ -41,13 +41,14 @@ QList<ToldWord> toldWords(const QString& text) {
 }
 
 // What the reader marks of `unit`, word by word, when its pieces are read in `voice`.
-QStringList markedWords(const QString& unit, const QString& voice, QList<int>* starts) {
-    Voicing voicing{voice, {}, {}};
+QStringList markedWords(const QString& unit, const QString& voice, QList<int>* starts,
+                        const QList<PronunciationRule>& rules = {}) {
+    Voicing voicing{voice, {}, {}, std::make_shared<const PronunciationRules>(rules)};
     PieceCursor cursor(voicing);
     WordPlaces places(unit);
     QStringList marked;
     cursor.speakUnit(unit, [&](const SynthCommand& c) {
-        places.beginPiece(c.text());
+        places.beginPiece(c.text(), c.replaced);
         for (const ToldWord& w : toldWords(c.text())) {
             const std::optional<TextSpan> at = places.place(w.textPosition, w.length);
             if (!at) {
@@ -111,6 +112,41 @@ TEST(WordPlaces, EachToldWordIsMarkedWhereTheUnitHoldsIt) {
         EXPECT_TRUE(std::is_sorted(starts.begin(), starts.end()) &&
                     std::adjacent_find(starts.begin(), starts.end()) == starts.end())
             << "each word after the one before it";
+    }
+}
+
+TEST(WordPlaces, AWordARuleReplacedIsMarkedAsWritten) {
+    using Kind = PronunciationRule::Kind;
+    const struct {
+        const char* name;
+        const char16_t* unit;
+        PronunciationRule rule;
+        QStringList words;
+    } cases[] = {
+        {"one word for another",
+         u"Dr Zamenhof venis.",
+         {"Dr", "doktoro"},
+         {"Dr", "Zamenhof", "venis"}},
+        {"several words for one",
+         u"La NATO kunvenis.",
+         {"NATO", "nord-atlantika traktato"},
+         {"La", "NATO", "NATO", "kunvenis"}},
+        {"a word said as nothing", u"Nu ehm jes.", {"ehm", ""}, {"Nu", "jes"}},
+        {"the x-system", u"Cxu vi? Jes.", {"ĉu", "ĉuu"}, {"Cxu", "vi", "Jes"}},
+        {"a pattern",
+         u"pagxoj 10-12 kaj",
+         {"(\\d+)-(\\d+)", "\\1 gxis \\2", Kind::Pattern},
+         {"pagxoj", "10-12", "10-12", "10-12", "kaj"}},
+        {"inside a word, quoted",
+         u"Li diris \"fotono\" nun.",
+         {"foto", "ph-oto", Kind::Anywhere},
+         {"Li", "diris", "fotono", "nun"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<int> starts;
+        EXPECT_EQ(markedWords(QString::fromUtf16(c.unit), "eo", &starts, {c.rule}), c.words);
+        EXPECT_TRUE(std::is_sorted(starts.begin(), starts.end()));
     }
 }
 

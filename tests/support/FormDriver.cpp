@@ -184,6 +184,10 @@ void FormDriver::chooseSaveChapters() {
     form_.saveChaptersItem_->trigger();
 }
 
+void FormDriver::choosePronunciation() {
+    form_.pronunciationItem_->trigger();
+}
+
 void FormDriver::pressSaveSpeechKeys() {
     focus(Box::Main);
     QTest::keyClick(form_.mainText_, Qt::Key_S, Qt::ControlModifier);

@@ -68,6 +68,8 @@ public:
     void chooseSaveSpeech();
     // "&Audio" > "Save &chapters as…".
     void chooseSaveChapters();
+    // "&Audio" > "&Pronunciation…"
+    void choosePronunciation();
     // Ctrl+S pressed in the main box, as a user's key.
     void pressSaveSpeechKeys();
     // The window asked to close, as the window manager would.

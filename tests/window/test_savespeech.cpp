@@ -32,11 +32,12 @@ protected:
 
 TEST_F(SaveSpeechTest, TheAudioMenuOffersSaveSpeechAsWithCtrlS) {
     EXPECT_EQ(ui->menuBarEntries().last(), QStringLiteral("&Audio >"));
-    EXPECT_EQ(ui->audioCaptions(), (QStringList{QString::fromUtf8("Save speech as…\tCtrl+S"),
-                                                QString::fromUtf8("Save &chapters as…"), QString(),
-                                                QStringLiteral("Screen &reader in use >"),
-                                                QStringLiteral("Speak &typed keys"),
-                                                QStringLiteral("&Follow each word")}));
+    EXPECT_EQ(
+        ui->audioCaptions(),
+        (QStringList{QString::fromUtf8("Save speech as…\tCtrl+S"),
+                     QString::fromUtf8("Save &chapters as…"), QString::fromUtf8("&Pronunciation…"),
+                     QString(), QStringLiteral("Screen &reader in use >"),
+                     QStringLiteral("Speak &typed keys"), QStringLiteral("&Follow each word")}));
     ui->setText(Box::Main, QStringLiteral("Hello."));
     ui->pressSaveSpeechKeys();
     EXPECT_EQ(dialogs.saveFileCalls, QStringList{QString::fromUtf8(
