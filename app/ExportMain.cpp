@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
     QString error;
     // A document's text, chapters and tags; a text file's text alone (split, titled after it).
     Book book;
-    QString language;
+    std::optional<QString> language;
     if (isDocumentPath(r.input)) {
         const std::optional<DocumentText> document = readDocument(r.input, &error);
         if (!document) return failWith(error);
@@ -95,7 +95,9 @@ int main(int argc, char** argv) {
     if (!engine) return failWith(QStringLiteral("no synthesizer: ") + error);
 
     ReadingSession session;
-    applyExportRequest(r, session, language);
+    const QString notice = applyExportRequest(r, session, language);
+    if (!notice.isEmpty())
+        std::fprintf(stderr, "%s: %s\n", program, notice.toLocal8Bit().constData());
     BookSave save(std::move(book), session.voicing(), {r.output, r.split, r.format}, *engine,
                   r.jobs);
     save.setSynthesis(SpeechExport::Synthesis::VELKO_EXPORT_SYNTHESIS);

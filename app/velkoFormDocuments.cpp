@@ -48,8 +48,8 @@ void velkoForm::documentFinished(const DocumentStream& stream) {
     const ChunkStep shown = document_->chunkStep(shownChunk_);
     nextButton_->setVisible(shown.nextShown);
     bytesLeftView_->setText(signPadded(shown.bytesLeft));
-    if (!session_.takeVoiceFromFileName(fileName_))
-        session_.takeVoiceFromLanguage(document_->document().language);
+    const QString notice = session_.takeDocumentVoice(fileName_, document_->document().language);
+    if (!notice.isEmpty()) announce(notice);
 }
 
 void velkoForm::documentFailed(const QString& message) {

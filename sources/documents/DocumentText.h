@@ -25,8 +25,10 @@ struct DocumentChapter {
 };
 
 struct DocumentText {
-    // UTF-8, one paragraph or heading a line, each line ending CR LF; whitespace inside a line
-    // folded to single spaces, no empty line. Empty only when the document holds no text.
+    // UTF-8, one paragraph, heading, list item or table row a line, each line ending CR LF and
+    // followed by an empty line when another comes (so that each ends its unit); whitespace
+    // inside a line folded to single spaces, no other empty line. Empty only when the document
+    // holds no text.
     QByteArray text;
     // In reading order: offsets never decrease (two titles may lead to the same line, a part
     // and its first chapter), and each is the start of a line of `text`.

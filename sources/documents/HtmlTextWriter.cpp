@@ -47,7 +47,10 @@ bool outOfPlace(const HtmlAttributes& a) {
 bool HtmlTextWriter::start(QStringView name, const HtmlAttributes& attributes) {
     const Role role = roleOf(name);
     if (role == Role::Skip || outOfPlace(attributes)) return false;
-    if (role != Role::Inline) out_.endLine();
+    if (role == Role::Break)
+        out_.breakLine();
+    else if (role != Role::Inline)
+        out_.endLine();
     if (role == Role::Pre) ++preDepth_;
     if (!attributes.id.isEmpty() && idSeen) idSeen(attributes.id);
     return true;
@@ -81,7 +84,7 @@ void HtmlTextWriter::text(QStringView text) {
         const qsizetype nl = text.indexOf(u'\n', from);
         out_.append(text.sliced(from, (nl < 0 ? text.size() : nl) - from));
         if (nl < 0) break;
-        out_.endLine();
+        out_.breakLine();
         from = nl + 1;
     }
 }

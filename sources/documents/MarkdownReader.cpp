@@ -48,8 +48,9 @@ std::optional<DocumentText> readMarkdown(const QByteArray& bytes, const QString&
             out.endLine();
             for (const QString& line : literal(node).split(u'\n')) {
                 out.append(line);
-                out.endLine();
+                out.breakLine();
             }
+            out.endLine();
             break;
         case CMARK_NODE_TEXT:
         case CMARK_NODE_CODE:
@@ -59,7 +60,7 @@ std::optional<DocumentText> readMarkdown(const QByteArray& bytes, const QString&
             out.append(u" ");
             break;
         case CMARK_NODE_LINEBREAK:
-            out.endLine();
+            out.breakLine();
             break;
         case CMARK_NODE_IMAGE:
             // Its description is not read, as an HTML page's alt text is not.

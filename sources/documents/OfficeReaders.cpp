@@ -146,8 +146,9 @@ std::optional<DocumentText> readOdt(const QByteArray& bytes, const QString& name
                 out.endLine();
                 const int level = xml.attributes().value(odfText, "outline-level"_L1).toInt();
                 headings.append(std::max(1, level));
-            } else if (is(xml, odfText, u"p") || is(xml, odfText, u"line-break") ||
-                       is(xml, odfTable, u"table-cell")) {
+            } else if (is(xml, odfText, u"line-break")) {
+                out.breakLine();
+            } else if (is(xml, odfText, u"p") || is(xml, odfTable, u"table-cell")) {
                 out.endLine();
             } else if (is(xml, odfText, u"s") || is(xml, odfText, u"tab")) {
                 out.append(u" ");
@@ -328,7 +329,7 @@ std::optional<DocumentText> readDocx(const QByteArray& bytes, const QString& nam
             } else if (n == u"w:noBreakHyphen" && !hidden()) {
                 out.append(u"-");
             } else if (n == u"w:br" || n == u"w:cr") {
-                out.endLine();
+                out.breakLine();
             } else if (n == u"w:fldChar") {
                 const QStringView type = xml.attributes().value("w:fldCharType"_L1);
                 if (type == u"begin") fields.append(Field());

@@ -3,10 +3,10 @@
 // place of a chapter in the chunks File reads.
 #include "CoreSupport.h"
 #include "DocumentMaker.h"
-#include "sources/documents/DocumentBuilder.h"
-#include "sources/documents/ZipArchive.h"
-#include "sources/documents/DocumentText.h"
 #include "sources/FileSlot.h"
+#include "sources/documents/DocumentBuilder.h"
+#include "sources/documents/DocumentText.h"
+#include "sources/documents/ZipArchive.h"
 
 #include <QTemporaryDir>
 
@@ -19,8 +19,9 @@ const QString heading1 = u"Ĉapitro unu"_s;
 const QString heading2 = u"Ĉapitro du"_s;
 const QString para1 = u"Eĥoŝanĝo ĉiuĵaŭde, kaj ŝi ĝuas la sunon."_s;
 const QString para2 = u"La dua paragrafo."_s;
-const QByteArray bookText =
-    (heading1 + u"\r\n"_s + para1 + u"\r\n"_s + heading2 + u"\r\n"_s + para2 + u"\r\n"_s).toUtf8();
+const QByteArray bookText = (heading1 + u"\r\n\r\n"_s + para1 + u"\r\n\r\n"_s + heading2 +
+                             u"\r\n\r\n"_s + para2 + u"\r\n"_s)
+                                .toUtf8();
 const qint64 chapter2At = bookText.indexOf(heading2.toUtf8());
 
 QByteArray utf8(const QString& s) {
@@ -332,11 +333,11 @@ TEST(Fb2, ReadsAZippedBookAndNestedSectionsWithTitlesOfSeveralLines) {
              u"</FictionBook>"_s);
     const auto doc = readFb2(nested, u"n.fb2"_s, &error);
     ASSERT_TRUE(doc) << error.toStdString();
-    EXPECT_EQ(doc->text, utf8(u"Libro\r\nParto 1\r\nLa komenco\r\nĈapitro 1.\r\nNokto\r\nPoemo\r\n"
-                              u"Unu\r\ndu\r\n"_s));
+    EXPECT_EQ(doc->text, utf8(u"Libro\r\n\r\nParto 1\r\n\r\nLa komenco\r\n\r\nĈapitro 1.\r\n\r\n"
+                              u"Nokto\r\n\r\nPoemo\r\n\r\nUnu\r\n\r\ndu\r\n"_s));
     ASSERT_EQ(doc->chapters.size(), 2);
     EXPECT_EQ(doc->chapters[0].title, u"Parto 1. La komenco"_s);
-    EXPECT_EQ(doc->chapters[0].offset, 7);
+    EXPECT_EQ(doc->chapters[0].offset, 9);
     EXPECT_EQ(doc->chapters[0].level, 1);
     EXPECT_EQ(doc->chapters[1].title, u"Ĉapitro 1. Nokto"_s);
     EXPECT_EQ(doc->chapters[1].level, 2);
@@ -354,7 +355,8 @@ TEST(Html, ReadsTheBodyWithHeadingsAsChaptersAndTheHeadAsMetadata) {
              u"<h4>Ne ĉapitro</h4><pre>unu  du\ntri</pre></body></html>"_s);
     QString error;
     Expected e = book(u"La paĝo"_s, u"Verkisto"_s, u"eo"_s);
-    e.text += utf8(u"Ne ĉapitro\r\nunu du\r\ntri\r\n"_s);
+    // The lines of pre are one block.
+    e.text += utf8(u"\r\nNe ĉapitro\r\n\r\nunu du\r\ntri\r\n"_s);
     e.chapters[1].level = 2;
     expectDocument(readHtml(page, u"pagxo.html"_s, &error), error, e);
 }
@@ -377,7 +379,7 @@ TEST(Markdown, ReadsBlocksAsLinesWithHeadingsAsChapters) {
         u"#### Ne ĉapitro\n\n- unu\n- du &amp; ![bildo](b.png)tri\n\n```\nkodo  unu\nkodo du\n```\n"_s);
     QString error;
     Expected e = book(u"Ĉapitro unu"_s, QString(), QString());
-    e.text += utf8(u"Ne ĉapitro\r\nunu\r\ndu & tri\r\nkodo unu\r\nkodo du\r\n"_s);
+    e.text += utf8(u"\r\nNe ĉapitro\r\n\r\nunu\r\n\r\ndu & tri\r\n\r\nkodo unu\r\nkodo du\r\n"_s);
     e.chapters[1].level = 2;
     expectDocument(readMarkdown(text, u"legu.md"_s, &error), error, e);
 }
@@ -417,8 +419,8 @@ TEST(Pdf, AnOutlineEntryLeadsToTheParagraphThatBeginsWithItsTitle) {
     spec.outline = {{heading1, 0, {}}, {heading2, 0, {{u"Fino"_s, 1, {}}}}};
     QString error;
     Expected e = book(u"PDF-libro"_s, u"Aŭtoro"_s, QString());
-    e.text += "Fino.\r\n";
-    e.chapters.append({u"Fino"_s, qint64(bookText.size()), 2});
+    e.text += "\r\nFino.\r\n";
+    e.chapters.append({u"Fino"_s, qint64(bookText.size()) + 2, 2});
     expectDocument(readPdf(makePdf(spec), u"libro.pdf"_s, &error), error, e);
 }
 
@@ -443,10 +445,10 @@ TEST(DocumentBuilder, FoldsWhitespaceDropsEmptyLinesAndControlCharacters) {
     b.append(u"tri\u0007\uFEFFkvar"_s);
     b.endLine(2);
     const DocumentText doc = b.finish();
-    EXPECT_EQ(doc.text, "unu du\r\ntrikvar\r\n");
+    EXPECT_EQ(doc.text, "unu du\r\n\r\ntrikvar\r\n");
     ASSERT_EQ(doc.chapters.size(), 1);
     EXPECT_EQ(doc.chapters[0].title, u"trikvar"_s);
-    EXPECT_EQ(doc.chapters[0].offset, 8);
+    EXPECT_EQ(doc.chapters[0].offset, 10);
 }
 
 // --- Choosing the format ---
