@@ -82,6 +82,8 @@ int main(int argc, char** argv) {
     if (isDocumentPath(r.input)) {
         const std::optional<DocumentText> document = readDocument(r.input, &error);
         if (!document) return failWith(error);
+        for (const QString& notice : document->notices)
+            std::fprintf(stderr, "%s: %s\n", program, notice.toLocal8Bit().constData());
         book = bookFromDocument(*document, r.input);
         language = document->language;
     } else {

@@ -48,8 +48,11 @@ void velkoForm::documentFinished(const DocumentStream& stream) {
     const ChunkStep shown = document_->chunkStep(shownChunk_);
     nextButton_->setVisible(shown.nextShown);
     bytesLeftView_->setText(signPadded(shown.bytesLeft));
-    const QString notice = session_.takeDocumentVoice(fileName_, document_->document().language);
-    if (!notice.isEmpty()) announce(notice);
+    // What was passed over, and which voice reads when the document did not choose one.
+    QStringList notices = document_->document().notices;
+    notices.append(session_.takeDocumentVoice(fileName_, document_->document().language));
+    notices.removeAll(QString());
+    if (!notices.isEmpty()) announce(notices.join(u' '));
 }
 
 void velkoForm::documentFailed(const QString& message) {

@@ -4,6 +4,7 @@
 #include "sources/documents/HtmlTextWriter.h"
 #include "sources/documents/ZipArchive.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QUrl>
 #include <QXmlStreamReader>
@@ -14,6 +15,19 @@ std::optional<DocumentText> documentFailed(QString* error, const QString& name,
                                            const QString& what) {
     if (error) *error = name + u' ' + what + u'.';
     return std::nullopt;
+}
+
+QString skippedPartsNotice(const QString& name, const QStringList& parts) {
+    // A few named; a book with thousands of broken pages does not make a notice of thousands.
+    constexpr qsizetype named = 3;
+    QString list = parts.first(std::min(parts.size(), named)).join(QStringLiteral(", "));
+    if (parts.size() > named)
+        list = QCoreApplication::translate("Documents", "%1 and %n more", nullptr,
+                                           int(parts.size() - named))
+                   .arg(list);
+    return QCoreApplication::translate(
+               "Documents", "%1: passed over what cannot be read (%2); the rest is read.")
+        .arg(name, list);
 }
 
 QString documentTooLong() {
@@ -37,19 +51,33 @@ QString xmlProblem(const QXmlStreamReader& xml) {
         .arg(why.endsWith(u'.') ? why.chopped(1) : why);
 }
 
-namespace {
-// HTML's named references, for XHTML that uses them without declaring them.
-class HtmlEntities : public QXmlStreamEntityResolver {
-public:
-    QString resolveUndeclaredEntity(const QString& name) override { return htmlEntityText(name); }
-};
+QString UndeclaredEntities::resolveUndeclaredEntity(const QString& name) {
+    const QString html = htmlEntityText(name);
+    // The replacement is read as markup: "&amp;" gives the "&" that the name follows.
+    return html.isEmpty() ? QStringLiteral("&amp;") + name + u';' : html;
+}
 
+namespace {
 const QString opsNamespace = QStringLiteral("http://www.idpf.org/2007/ops");
+
+// Whether `bytes` is well-formed XML as readXhtml reads it; if not, `problem` says where and why.
+bool wellFormed(const QByteArray& bytes, QString* problem) {
+    QXmlStreamReader xml(bytes);
+    UndeclaredEntities entities;
+    xml.setEntityResolver(&entities);
+    while (!xml.atEnd())
+        xml.readNext();
+    if (!xml.hasError()) return true;
+    *problem = xmlProblem(xml);
+    return false;
+}
 } // namespace
 
 bool readXhtml(const QByteArray& bytes, HtmlTextWriter& writer, QString* problem) {
+    // Checked before anything is written: a page that is not XML is read whole another way.
+    if (!wellFormed(bytes, problem)) return false;
     QXmlStreamReader xml(bytes);
-    HtmlEntities entities;
+    UndeclaredEntities entities;
     xml.setEntityResolver(&entities);
     while (!xml.atEnd()) {
         switch (xml.readNext()) {
@@ -68,9 +96,12 @@ bool readXhtml(const QByteArray& bytes, HtmlTextWriter& writer, QString* problem
         case QXmlStreamReader::Characters:
             writer.text(xml.text());
             break;
-        case QXmlStreamReader::EntityReference:
-            writer.text(htmlEntityText(xml.name()));
+        case QXmlStreamReader::EntityReference: {
+            // Undeclared where a DTD might declare it: HTML's, or kept as written.
+            const QString html = htmlEntityText(xml.name());
+            writer.text(html.isEmpty() ? u'&' + xml.name().toString() + u';' : html);
             break;
+        }
         default:
             break;
         }

@@ -36,6 +36,9 @@ struct DocumentText {
     QString title;
     QString author;
     QString language; // as the document writes it ("eo", "en-US"), empty when it says none
+    // What was passed over to read the rest (a part of the book that cannot be read), each a
+    // sentence to tell the user once; empty for a document read whole.
+    QStringList notices;
 };
 
 // The chapter a byte offset of the text lies in: the last whose offset is not after it; -1

@@ -232,16 +232,24 @@ std::optional<DocumentText> readEpub(const QByteArray& bytes, const QString& nam
     QString navPath;
     for (const Item& item : std::as_const(package.items))
         if (item.properties.split(u' ').contains(u"nav")) navPath = item.path;
+    // A table of contents that cannot be read is passed over: the headings are the chapters.
+    QStringList skipped; // parts that could not be read
     if (!navPath.isEmpty()) {
         const auto nav = part(navPath);
-        if (!nav) return fail(why);
-        if (!readNav(*nav, navPath, toc, package.tocPages, &why)) return malformed(navPath);
+        if (!nav && zip.limitReached()) return fail(why);
+        if (!nav || !readNav(*nav, navPath, toc, package.tocPages, &why)) {
+            skipped.append(navPath);
+            toc.clear();
+        }
     }
     if (toc.isEmpty() && package.items.contains(package.ncxId)) {
         const QString ncxPath = package.items.value(package.ncxId).path;
         const auto ncx = part(ncxPath);
-        if (!ncx) return fail(why);
-        if (!readNcx(*ncx, ncxPath, toc, &why)) return malformed(ncxPath);
+        if (!ncx && zip.limitReached()) return fail(why);
+        if (!ncx || !readNcx(*ncx, ncxPath, toc, &why)) {
+            skipped.append(ncxPath);
+            toc.clear();
+        }
     }
 
     QStringList content;
@@ -279,12 +287,19 @@ std::optional<DocumentText> readEpub(const QByteArray& bytes, const QString& nam
             starts.insert(target, out.lineStart());
     };
     for (const QString& path : std::as_const(content)) {
+        // A book is read leniently: a page missing or damaged is passed over and told of, one
+        // that is not XML is read as HTML; only the limits end the reading.
         const auto page = part(path);
-        if (!page) return fail(why);
+        if (!page && zip.limitReached()) return fail(why);
+        if (!page) {
+            skipped.append(path);
+            continue;
+        }
         current = path;
         out.endLine();
         if (!starts.contains(path)) starts.insert(path, out.lineStart());
-        if (!readXhtml(*page, writer, &why)) return malformed(path);
+        if (!readXhtml(*page, writer, &why) && !readHtmlBody(asUtf8(*page), writer, out))
+            skipped.append(path);
         if (out.stopped()) return fail(out.whyStopped());
     }
     for (const TocEntry& e : std::as_const(toc)) {
@@ -293,6 +308,7 @@ std::optional<DocumentText> readEpub(const QByteArray& bytes, const QString& nam
         if (at >= 0) out.addChapter(e.title, at, e.level);
     }
     DocumentText doc = out.finish();
+    if (!skipped.isEmpty()) doc.notices.append(skippedPartsNotice(name, skipped));
     doc.title = package.title;
     doc.author = package.author;
     doc.language = package.language;

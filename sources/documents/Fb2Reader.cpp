@@ -55,6 +55,9 @@ void readDescription(QXmlStreamReader& xml, DocumentText& doc) {
 std::optional<DocumentText> readFb2(const QByteArray& bytes, const QString& name, QString* error,
                                     DocumentWatcher* watcher) {
     QXmlStreamReader xml(bytes);
+    // A book that uses an entity it does not declare ("&nbsp;", "&mdash;") is still read.
+    UndeclaredEntities entities;
+    xml.setEntityResolver(&entities);
     DocumentText meta;
     DocumentBuilder out(watcher);
     out.reserve(bytes.size());

@@ -98,6 +98,14 @@ void walk(const GumboNode* node, HtmlTextWriter& writer, const DocumentBuilder& 
 }
 } // namespace
 
+bool readHtmlBody(const QByteArray& utf8, HtmlTextWriter& writer, const DocumentBuilder& out) {
+    const Parsed doc = parse(utf8);
+    if (!doc || !doc->root || doc->root->type != GUMBO_NODE_ELEMENT) return false;
+    for (const GumboNode* body : childrenTagged(doc->root, GUMBO_TAG_BODY))
+        walk(body, writer, out);
+    return true;
+}
+
 QString htmlEntityText(QStringView name) {
     static QMutex lock;
     static QHash<QString, QString> known;

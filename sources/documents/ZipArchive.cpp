@@ -87,6 +87,7 @@ std::optional<QByteArray> ZipArchive::read(const QString& name, QString* error) 
     // What this entry may still unpack to: its own limit, and what the document has left.
     const qint64 allowed = std::min(documentEntryMaxBytes, documentMaxBytes - unpacked_);
     const auto tooLarge = [&] {
+        limitReached_ = true;
         *error = allowed < documentEntryMaxBytes
                      ? QStringLiteral("is too large: its entries unpack to more than %1 in all")
                            .arg(mib(documentMaxBytes))

@@ -566,14 +566,10 @@ TEST(Documents, BadDocumentsAreToldInOneSentence) {
          u"a.epub is not an EPUB book: it has no META-INF/container.xml."_s},
         {makeZip(with(epub, u"META-INF/container.xml"_s, "<container/>")), u"a.epub"_s,
          u"a.epub is damaged: its META-INF/container.xml names no package document."_s},
-        {makeZip(without(epub, u"OEBPS/text/ch2.xhtml"_s)), u"a.epub"_s,
-         u"a.epub is damaged: it names OEBPS/text/ch2.xhtml, which it does not hold."_s},
         {makeZip(without(epub, u"OEBPS/content.opf"_s)), u"a.epub"_s,
          u"a.epub is damaged: it names OEBPS/content.opf, which it does not hold."_s},
-        {makeZip(with(epub, u"OEBPS/text/ch2.xhtml"_s, "<html><body><p>x</b></body></html>")),
-         u"a.epub"_s,
-         u"a.epub is damaged: OEBPS/text/ch2.xhtml is not well-formed XML (line 1, column 20: "
-         u"Opening and ending tag mismatch)."_s},
+        {makeZip(with(epub, u"OEBPS/content.opf"_s, "<package><metadata></package>")), u"a.epub"_s,
+         u"a.epub is damaged: OEBPS/content.opf is not well-formed XML (…"_s},
         {makeZip(with(epub, u"META-INF/encryption.xml"_s,
                       "<encryption><EncryptedData><CipherData><CipherReference "
                       "URI=\"OEBPS/text/ch2.xhtml\"/></CipherData></EncryptedData></encryption>")),
