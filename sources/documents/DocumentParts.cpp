@@ -83,9 +83,10 @@ bool readXhtml(const QByteArray& bytes, HtmlTextWriter& writer, QString* problem
         switch (xml.readNext()) {
         case QXmlStreamReader::StartElement: {
             const QXmlStreamAttributes a = xml.attributes();
-            HtmlAttributes attributes{a.value("id"_L1).toString(),
-                                      a.value(opsNamespace, "type"_L1).toString(),
-                                      a.value("role"_L1).toString()};
+            HtmlAttributes attributes{
+                a.value("id"_L1).toString(), a.value(opsNamespace, "type"_L1).toString(),
+                a.value("role"_L1).toString(),
+                a.value("aria-hidden"_L1).trimmed().compare(u"true", Qt::CaseInsensitive) == 0};
             if (!writer.start(xml.name().toString().toLower(), attributes))
                 xml.skipCurrentElement();
             break;

@@ -71,7 +71,8 @@ void walk(const GumboNode* node, HtmlTextWriter& writer, const DocumentBuilder& 
         case GUMBO_NODE_ELEMENT: {
             const GumboElement& e = n->v.element;
             const HtmlAttributes a{attribute(e, "id"), attribute(e, "epub:type"),
-                                   attribute(e, "role")};
+                                   attribute(e, "role"),
+                                   attribute(e, "aria-hidden").trimmed().toLower() == u"true"};
             if (writer.start(tagName(e), a)) stack.push_back({n, 0});
             break;
         }

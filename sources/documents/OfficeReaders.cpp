@@ -3,6 +3,7 @@
 // the title, author and language from the metadata and style parts.
 #include "sources/documents/DocumentBuilder.h"
 #include "sources/documents/DocumentParts.h"
+#include "sources/documents/WordNotes.h"
 #include "sources/documents/ZipArchive.h"
 
 #include <QHash>
@@ -287,6 +288,17 @@ std::optional<DocumentText> readDocx(const QByteArray& bytes, const QString& nam
     if (!part.isEmpty() && !readWordStyles(part, stylesPath, styles, &why)) return fail(why);
     const auto main = requiredPart(zip, mainPath, u"a Word document"_s, &why);
     if (!main) return fail(why);
+    // Footnotes and endnotes are read after the paragraph that cites them; a notes part that
+    // cannot be read is passed over.
+    QHash<QString, QStringList> footnotes, endnotes;
+    QStringList skipped;
+    for (const auto& [notesName, notes] :
+         {std::pair{u"footnotes.xml"_s, &footnotes}, std::pair{u"endnotes.xml"_s, &endnotes}}) {
+        const QString notesPath = mainPath.first(slash + 1) + notesName;
+        if (!parts.optional(notesPath, &part) && zip.limitReached()) return fail(why);
+        if (!part.isEmpty() && !readWordNotes(part, *notes)) skipped.append(notesPath);
+    }
+    QStringList cited; // the notes cited in the paragraph being read, in order
 
     QXmlStreamReader xml(*main);
     DocumentBuilder out(watcher);
@@ -330,6 +342,9 @@ std::optional<DocumentText> readDocx(const QByteArray& bytes, const QString& nam
                 out.append(u"-");
             } else if (n == u"w:br" || n == u"w:cr") {
                 out.breakLine();
+            } else if (n == u"w:footnoteReference" || n == u"w:endnoteReference") {
+                cited += (n == u"w:footnoteReference" ? footnotes : endnotes)
+                             .value(xml.attributes().value("w:id"_L1).toString());
             } else if (n == u"w:fldChar") {
                 const QStringView type = xml.attributes().value("w:fldCharType"_L1);
                 if (type == u"begin") fields.append(Field());
@@ -349,6 +364,11 @@ std::optional<DocumentText> readDocx(const QByteArray& bytes, const QString& nam
         } else if (token == QXmlStreamReader::EndElement) {
             if (n == u"w:p") {
                 out.endLine(tocLine ? 0 : level);
+                for (const QString& note : std::as_const(cited)) {
+                    out.append(note);
+                    out.endLine();
+                }
+                cited.clear();
                 level = 0;
                 tocLine = false;
             } else if (n == u"w:sdt" && !tocBlocks.isEmpty()) {
@@ -360,6 +380,7 @@ std::optional<DocumentText> readDocx(const QByteArray& bytes, const QString& nam
     if (xml.hasError()) return fail(malformed(mainPath, xml));
 
     DocumentText doc = out.finish();
+    if (!skipped.isEmpty()) doc.notices.append(skippedPartsNotice(name, skipped));
     const QString corePath = QStringLiteral("docProps/core.xml");
     if (!parts.optional(corePath, &part)) return fail(why);
     if (!part.isEmpty() && !readCoreMetadata(part, corePath, u"", doc, &why)) return fail(why);
