@@ -13,24 +13,6 @@ class HtmlTextWriter;
 class ZipArchive;
 class QXmlStreamReader;
 
-// The readers of each format, telling `watcher` (if any) of the text as it grows.
-std::optional<DocumentText> readEpub(const QByteArray& bytes, const QString& name, QString* error,
-                                     DocumentWatcher* watcher);
-std::optional<DocumentText> readOdt(const QByteArray& bytes, const QString& name, QString* error,
-                                    DocumentWatcher* watcher);
-std::optional<DocumentText> readDocx(const QByteArray& bytes, const QString& name, QString* error,
-                                     DocumentWatcher* watcher);
-std::optional<DocumentText> readFb2(const QByteArray& bytes, const QString& name, QString* error,
-                                    DocumentWatcher* watcher);
-std::optional<DocumentText> readFb2Zip(const QByteArray& bytes, const QString& name, QString* error,
-                                       DocumentWatcher* watcher);
-std::optional<DocumentText> readHtml(const QByteArray& bytes, const QString& name, QString* error,
-                                     DocumentWatcher* watcher);
-std::optional<DocumentText> readMarkdown(const QByteArray& bytes, const QString& name,
-                                         QString* error, DocumentWatcher* watcher);
-std::optional<DocumentText> readPdf(const QByteArray& bytes, const QString& name, QString* error,
-                                    DocumentWatcher* watcher);
-
 // Sets `error` to "<name> <what>." and returns nothing, for a reader to return.
 std::optional<DocumentText> documentFailed(QString* error, const QString& name,
                                            const QString& what);

@@ -90,14 +90,21 @@ std::optional<DocumentText> readDocument(const QString& path, QString* error,
 std::optional<DocumentText> readDocumentBytes(const QByteArray& bytes, const QString& name,
                                               QString* error, DocumentWatcher* watcher = nullptr);
 
-// One format each, over the file's bytes; `name` names the file in the error.
-std::optional<DocumentText> readEpub(const QByteArray& bytes, const QString& name, QString* error);
-std::optional<DocumentText> readOdt(const QByteArray& bytes, const QString& name, QString* error);
-std::optional<DocumentText> readDocx(const QByteArray& bytes, const QString& name, QString* error);
-std::optional<DocumentText> readFb2(const QByteArray& bytes, const QString& name, QString* error);
-std::optional<DocumentText> readFb2Zip(const QByteArray& bytes, const QString& name,
-                                       QString* error);
-std::optional<DocumentText> readHtml(const QByteArray& bytes, const QString& name, QString* error);
+// One format each, over the file's bytes; `name` names the file in the error, and `watcher`
+// (if any) is told of the text as it grows. readDocumentBytes chooses among them.
+std::optional<DocumentText> readEpub(const QByteArray& bytes, const QString& name, QString* error,
+                                     DocumentWatcher* watcher = nullptr);
+std::optional<DocumentText> readOdt(const QByteArray& bytes, const QString& name, QString* error,
+                                    DocumentWatcher* watcher = nullptr);
+std::optional<DocumentText> readDocx(const QByteArray& bytes, const QString& name, QString* error,
+                                     DocumentWatcher* watcher = nullptr);
+std::optional<DocumentText> readFb2(const QByteArray& bytes, const QString& name, QString* error,
+                                    DocumentWatcher* watcher = nullptr);
+std::optional<DocumentText> readFb2Zip(const QByteArray& bytes, const QString& name, QString* error,
+                                       DocumentWatcher* watcher = nullptr);
+std::optional<DocumentText> readHtml(const QByteArray& bytes, const QString& name, QString* error,
+                                     DocumentWatcher* watcher = nullptr);
 std::optional<DocumentText> readMarkdown(const QByteArray& bytes, const QString& name,
-                                         QString* error);
-std::optional<DocumentText> readPdf(const QByteArray& bytes, const QString& name, QString* error);
+                                         QString* error, DocumentWatcher* watcher = nullptr);
+std::optional<DocumentText> readPdf(const QByteArray& bytes, const QString& name, QString* error,
+                                    DocumentWatcher* watcher = nullptr);

@@ -274,7 +274,8 @@ QList<ZipEntry> docxEntries() {
 TEST(OfficeDocuments, ReadParagraphsAndHeadingsAndLeaveOutWhatIsNotText) {
     struct Case {
         QByteArray bytes;
-        std::optional<DocumentText> (*read)(const QByteArray&, const QString&, QString*);
+        std::optional<DocumentText> (*read)(const QByteArray&, const QString&, QString*,
+                                            DocumentWatcher*);
         Expected expected;
     } cases[] = {
         {makeZip(odtEntries()), readOdt, book(u"Teksto"_s, u"Verkisto"_s, u"eo"_s)},
@@ -283,7 +284,7 @@ TEST(OfficeDocuments, ReadParagraphsAndHeadingsAndLeaveOutWhatIsNotText) {
     for (Case& c : cases) {
         QString error;
         c.expected.chapters[1].level = 2;
-        expectDocument(c.read(c.bytes, u"dokumento"_s, &error), error, c.expected);
+        expectDocument(c.read(c.bytes, u"dokumento"_s, &error, nullptr), error, c.expected);
     }
 }
 
