@@ -24,6 +24,7 @@ std::unique_ptr<ProcessSynthesis> ProcessSynthesis::start(const QString& program
     std::unique_ptr<ProcessSynthesis> s(new ProcessSynthesis(text));
     ChildProcess::Stdio stdio;
     stdio.outputPipe = true;
+    stdio.noSoundServer = true; // its sound comes on standard output
     if (launch.input) {
         stdio.input = ChildProcess::Stdio::Input::Memory;
         stdio.memory = *launch.input;

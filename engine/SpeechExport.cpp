@@ -2,6 +2,7 @@
 
 #include "engine/ProcessSynthesis.h"
 #include "engine/SynthWorkers.h"
+#include "engine/WorkerSynthesis.h"
 #include "platform/SoundSink.h"
 
 #include <QTimer>
@@ -12,6 +13,12 @@ struct SpeechExport::Job {
     SynthCommand command;
     QByteArray held; // sound that came before this piece's turn
     qsizetype textEnd = 0;
+    bool library = false;  // the library speaks it now
+    int libraryTries = 0;  // copies of voice processes it was given to
+    qsizetype taken = 0;   // bytes of its sound taken (written or held), from every try
+    qsizetype given = 0;   // bytes of its sound the try under way has given
+    bool paused = false;   // its sound is not wanted yet
+    qint64 lastChange = 0; // when its synthesis last gave something, on the export's clock
     bool complete() const { return synthesis->state() == PieceSynthesis::State::Done; }
 };
 
@@ -37,7 +44,13 @@ void SpeechExport::start() {
     if (started_) return;
     started_ = true;
     if (synthesis_ == Synthesis::Library && SynthWorkers::standFor(enginePath_))
-        workers_ = std::make_unique<SynthWorkers>();
+        workers_ = std::make_unique<SynthWorkers>(
+            voiceProgram_.isEmpty() ? SynthWorkers::voiceProgram() : voiceProgram_);
+    clock_.start();
+    lastWatch_ = 0;
+    watchdog_.setInterval(std::max<qint64>(stallTime_.count() / 4, 10));
+    connect(&watchdog_, &QTimer::timeout, this, &SpeechExport::watch);
+    watchdog_.start();
     QTimer::singleShot(0, this, &SpeechExport::fill);
 }
 
@@ -87,10 +100,16 @@ bool SpeechExport::launch(const ExportPiece& piece) {
 bool SpeechExport::startSynthesis(Job& job, bool library) {
     const QString text = job.command.text();
     Launch launch{job.command.args, std::nullopt};
+    job.library = false;
+    job.given = 0;
+    job.paused = false;
+    job.lastChange = clock_.elapsed();
     if (library && workers_ && job.command.endsWithText) {
         if (const std::optional<SynthRequest> request = synthRequestFor(job.command.args)) {
+            ++job.libraryTries;
             const int fd = workers_->start(*request);
             if (fd >= 0) job.synthesis = std::make_unique<WorkerSynthesis>(fd, text);
+            job.library = job.synthesis != nullptr;
         }
     }
     if (!job.synthesis) {
@@ -114,19 +133,32 @@ void SpeechExport::onChanged(Job* job) {
     QByteArray& samples = sampleBuffer_;
     samples.resize(0);
     PieceSynthesis& synthesis = *job->synthesis;
+    job->lastChange = clock_.elapsed();
     synthesis.read(samples);
+    // A try after another gives first what that one gave: the same samples, taken already.
+    job->given += samples.size();
+    const qsizetype fresh = std::clamp<qsizetype>(job->given - job->taken, 0, samples.size());
+    samples.remove(0, samples.size() - fresh);
+    job->taken += fresh;
     if (!samples.isEmpty()) {
         if (job == queue_.front().get()) {
             if (!deliver(*job, samples)) return;
         } else {
             job->held.append(samples);
-            if (job->held.size() >= heldBytes) synthesis.setReadingPaused(true);
+            if (job->held.size() >= heldBytes) {
+                synthesis.setReadingPaused(true);
+                job->paused = true;
+            }
         }
     }
     switch (synthesis.state()) {
     case PieceSynthesis::State::Running:
         return;
     case PieceSynthesis::State::Failed:
+        if (job->library) {
+            retry(*job, false);
+            return;
+        }
         fail(synthesis.error());
         return;
     case PieceSynthesis::State::Declined:
@@ -136,6 +168,41 @@ void SpeechExport::onChanged(Job* job) {
         return;
     case PieceSynthesis::State::Done:
         advance();
+        return;
+    }
+}
+
+void SpeechExport::retry(Job& job, bool stuck) {
+    // A voice process stuck, or the copy that speaks the piece: both end, and the voice's next
+    // piece starts a fresh one.
+    if (stuck) workers_->restart(synthRequestFor(job.command.args)->voice);
+    job.synthesis->terminate();
+    retire(std::move(job.synthesis));
+    startSynthesis(job, job.libraryTries < 2);
+}
+
+void SpeechExport::watch() {
+    const qint64 now = clock_.elapsed();
+    // A turn of the event loop that took long (a slow disk under the sink, say) held up the
+    // reading too: what the synthesizers gave meanwhile has not been read yet.
+    if (now - std::exchange(lastWatch_, now) > watchdog_.interval() * 2) {
+        for (const auto& job : queue_)
+            job->lastChange = now;
+        return;
+    }
+    for (const auto& job : queue_) {
+        if (!job->synthesis || job->paused ||
+            job->synthesis->state() != PieceSynthesis::State::Running ||
+            now - job->lastChange < stallTime_.count())
+            continue;
+        if (job->library) {
+            retry(*job, true);
+        } else {
+            fail(tr("The synthesizer gave nothing for \"%1\" in %2 seconds.")
+                     .arg(job->command.text().left(80))
+                     .arg(stallTime_.count() / 1000));
+        }
+        // One at a time: the queue may have changed.
         return;
     }
 }
@@ -172,6 +239,8 @@ bool SpeechExport::takeHeldSound(Job& job) {
     QByteArray held = std::exchange(job.held, QByteArray());
     if (!deliver(job, held)) return false;
     job.synthesis->setReadingPaused(false);
+    job.paused = false;
+    job.lastChange = clock_.elapsed();
     return true;
 }
 
@@ -200,6 +269,7 @@ void SpeechExport::fail(const QString& error) {
 void SpeechExport::end(Outcome outcome, const QString& error) {
     if (done_) return;
     done_ = true;
+    watchdog_.stop();
     // Every process still running is ended now and collected once it has gone.
     for (auto& job : queue_) {
         if (!job->synthesis) continue;

@@ -2,8 +2,11 @@
 #include "engine/SynthCommand.h"
 #include "engine/WavStream.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QStringList>
+#include <QTimer>
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -27,9 +30,11 @@ Launch exportLaunch(const SynthCommand& command);
 // one the library declines, is spoken by the program. Only a bounded window of pieces is ever
 // held: at most `jobs` processes speak, and at most `jobs + heldExtra` pieces are planned ahead
 // of the one being written, each holding at most heldBytes of sound (a process whose sound is
-// not wanted yet waits on its full pipe). Everything happens on the event loop of the calling
-// thread, which stays free meanwhile; the processes are not those of a SynthDriver, so a
-// reading in progress goes on undisturbed.
+// not wanted yet waits on its full pipe). A piece the library fails to speak (its process ended
+// or stuck) is spoken again by a fresh copy, then by the program; what came of it already is not
+// taken twice, since every try makes the same samples. Everything happens on the event loop of
+// the calling thread, which stays free meanwhile; the processes are not those of a SynthDriver,
+// so a reading in progress goes on undisturbed.
 class SpeechExport : public QObject {
     Q_OBJECT
 public:
@@ -39,6 +44,10 @@ public:
     enum class Synthesis { Library, Processes };
     static constexpr int heldExtra = 2;
     static constexpr qsizetype heldBytes = qsizetype(2) << 20;
+    // A piece whose synthesis gives nothing for this long, while its sound is wanted, is stuck
+    // (a process stopped, or one that never answers): the library's is given to a fresh voice
+    // process, the program's fails the export. Far above what any load makes of a piece.
+    static constexpr std::chrono::milliseconds stallTime{30000};
 
     SpeechExport(QString enginePath, PieceSource pieces, SoundSink& sink, int jobs,
                  QObject* parent = nullptr);
@@ -47,6 +56,10 @@ public:
 
     // Before start().
     void setSynthesis(Synthesis synthesis) { synthesis_ = synthesis; }
+    // The voice program the library's pieces are spoken in (SynthWorkers::voiceProgram()).
+    void setVoiceProgram(const QString& program) { voiceProgram_ = program; }
+    // How long a piece may give nothing (stallTime).
+    void setStallTime(std::chrono::milliseconds time) { stallTime_ = time; }
     // Begins on the next turn of the event loop; finished() follows, once.
     void start();
     // Ends every process and aborts the sink; finished(Cancelled) follows at once.
@@ -70,6 +83,8 @@ private:
     bool startSynthesis(Job& job, bool library);
     void onChanged(Job* job);
     void advance();
+    void retry(Job& job, bool stuck);
+    void watch();
     bool deliver(Job& job, QByteArray& bytes);
     bool takeHeldSound(Job& job);
     void retire(std::unique_ptr<PieceSynthesis> synthesis);
@@ -82,6 +97,11 @@ private:
     SoundSink& sink_;
     int jobs_;
     Synthesis synthesis_ = Synthesis::Library;
+    QString voiceProgram_;
+    std::chrono::milliseconds stallTime_ = stallTime;
+    QTimer watchdog_;
+    QElapsedTimer clock_;
+    qint64 lastWatch_ = 0;                   // when watch() last looked, on clock_
     std::unique_ptr<SynthWorkers> workers_;  // when the library stands for the program
     std::deque<std::unique_ptr<Job>> queue_; // in the pieces' order; the first is written
     // Ended, to be destroyed on the next turn.

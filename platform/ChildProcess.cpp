@@ -1,5 +1,8 @@
 #include "platform/ChildProcess.h"
 
+#include "platform/ChildLaunch.h"
+#include "platform/MemoryFile.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QSocketNotifier>
@@ -9,8 +12,6 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,143 +35,33 @@ int openPidfd(pid_t pid) {
 #endif
 }
 
-// An anonymous in-memory file holding `data`, positioned at its start.
-int memoryFile(const QByteArray& data) {
-    int fd = ::memfd_create("velko-input", MFD_CLOEXEC);
-    if (fd < 0) return -1;
-    qsizetype done = 0;
-    while (done < data.size()) {
-        ssize_t n = ::write(fd, data.constData() + done, size_t(data.size() - done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ::close(fd);
-            return -1;
-        }
-        done += n;
-    }
-    ::lseek(fd, 0, SEEK_SET);
-    return fd;
-}
-
-// Everything the child needs, made ready before the fork: between fork and exec the child only
-// makes system calls.
-struct Launch {
-    const char* path;
-    char* const* argv;
-    int inputFd;         // standard input, or -1 for /dev/null
-    int outputFd;        // standard output, or -1 for /dev/null
-    bool ownGroup;       // a process group of its own
-    bool endsWithParent; // SIGKILL when the parent ends
-    pid_t parent;
-    int errorFd;          // the exec failure's errno is written here
-    const sigset_t* mask; // the signal mask the program starts with
-};
-
-[[noreturn]] void runChild(const Launch& l) {
-    if (l.endsWithParent) {
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        // The parent may have ended before the request was made.
-        if (::getppid() != l.parent) ::_exit(127);
-    }
-    if (l.ownGroup) ::setpgid(0, 0);
-    // A program started with its standard streams closed hands out their numbers again: a
-    // stream meant for the child may sit on 0, 1 or 2 already, or where another is to go. Each
-    // is first given a number above 2, so that every dup2 below makes a copy, which is not
-    // closed on exec.
-    const auto above2 = [](int fd) { return fd < 0 ? fd : ::fcntl(fd, F_DUPFD_CLOEXEC, 3); };
-    const int in = above2(l.inputFd >= 0 ? l.inputFd : ::open("/dev/null", O_RDONLY | O_CLOEXEC));
-    const int null = above2(::open("/dev/null", O_WRONLY | O_CLOEXEC));
-    const int out = l.outputFd >= 0 ? above2(l.outputFd) : null;
-    const int errorFd = above2(l.errorFd);
-    int err = 0;
-    if (in < 0 || null < 0 || out < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 ||
-        ::dup2(null, 2) < 0)
-        err = errno;
-    // What was opened here is close-on-exec; only its copies on 0, 1 and 2 reach the program.
-    // A handler of this program must not run here once signals come through again.
-    for (int sig = 1; sig < NSIG; ++sig) {
-        struct sigaction sa {};
-        if (::sigaction(sig, nullptr, &sa) != 0 || sa.sa_handler == SIG_DFL ||
-            sa.sa_handler == SIG_IGN)
-            continue;
-        struct sigaction dfl {};
-        dfl.sa_handler = SIG_DFL;
-        ::sigaction(sig, &dfl, nullptr);
-    }
-    ::sigprocmask(SIG_SETMASK, l.mask, nullptr);
-    if (err == 0) {
-        ::execve(l.path, l.argv, environ);
-        err = errno;
-    }
-    [[maybe_unused]] auto n = ::write(errorFd, &err, sizeof err);
-    ::_exit(127);
-}
-
-// Starts the child and waits until it has run the program (or failed to): 0 or an errno value.
-int launch(const Launch& l, pid_t* pid) {
-    int report[2];
-    if (::pipe2(report, O_CLOEXEC) != 0) return errno;
-    // Signals wait until the child has put back the default handlers.
-    sigset_t all, old;
-    sigfillset(&all);
-    ::pthread_sigmask(SIG_SETMASK, &all, &old);
-    Launch child = l;
-    child.errorFd = report[1];
-    child.mask = &old;
-    // vfork: the parent's memory is not copied, which a large text would make slow for every
-    // piece spoken; the child only makes system calls until the exec and touches nothing of
-    // the parent's but its own copy of the signal handlers.
-    const pid_t forked = ::vfork();
-    if (forked == 0) runChild(child);
-    const int forkError = forked < 0 ? errno : 0;
-    ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
-    ::close(report[1]);
-    int err = forkError;
-    if (forked > 0) {
-        ssize_t got;
-        do {
-            got = ::read(report[0], &err, sizeof err);
-        } while (got < 0 && errno == EINTR);
-        if (got != ssize_t(sizeof err)) err = 0; // the exec closed the pipe: the program runs
-        if (err != 0) ::waitpid(forked, nullptr, 0);
-    }
-    ::close(report[0]);
-    *pid = forked;
-    return err;
-}
-
 } // namespace
 
 ChildProcess::ChildProcess(QObject* parent) : QObject(parent) {}
 
 ChildProcess::~ChildProcess() {
-    if (inputFd_ >= 0) ::close(inputFd_);
     if (pid_ > 0) {
-        // Never leave a zombie behind: end the child and collect it.
-        ::kill(pid_, SIGKILL);
+        // Never leave a zombie behind: end the child, with its group when it has one of its own
+        // (still its own: the child has not been collected), and collect it.
+        ::kill(ownGroup_ ? -pid_ : pid_, SIGKILL);
         ::waitpid(pid_, nullptr, 0);
     }
-    if (pidfd_ >= 0) ::close(pidfd_);
     closeOutput();
 }
 
 namespace {
-// Closes the descriptors it holds when it goes.
-struct Fds {
-    std::vector<int> fds;
-    int add(int fd) {
-        if (fd >= 0) fds.push_back(fd);
-        return fd;
-    }
-    int release(int fd) {
-        std::erase(fds, fd);
-        return fd;
-    }
-    ~Fds() {
-        for (int fd : fds)
-            ::close(fd);
-    }
-};
+// This program's environment with the sound server set to none that could answer: connecting
+// to /dev/null fails at once, whatever the user's settings name.
+std::vector<char*> withoutSoundServer(QByteArray& setting) {
+    static const char name[] = "PULSE_SERVER=";
+    setting = QByteArray(name) + "unix:/dev/null";
+    std::vector<char*> env;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, name, sizeof name - 1) != 0) env.push_back(*e);
+    env.push_back(setting.data());
+    env.push_back(nullptr);
+    return env;
+}
 } // namespace
 
 bool ChildProcess::start(const QString& program, const QStringList& args, const Stdio& stdio,
@@ -181,24 +72,17 @@ bool ChildProcess::start(const QString& program, const QStringList& args, const 
     };
     if (pid_ > 0) return fail(EBUSY);
     // The child's ends are closed here once it has them; this end's are kept below.
-    Fds fds;
-    int inputFd = -1, writeEnd = -1, outputFd = -1, readEnd = -1;
+    Fd input, writeEnd, output, readEnd;
     if (stdio.input == Stdio::Input::Memory) {
-        inputFd = fds.add(memoryFile(stdio.memory));
-        if (inputFd < 0) return fail(errno);
+        input = memoryFile(stdio.memory, "velko-input");
+        if (!input.valid()) return fail(errno);
     } else if (stdio.input == Stdio::Input::Pipe) {
-        int p[2];
-        if (::pipe2(p, O_CLOEXEC) != 0) return fail(errno);
-        inputFd = fds.add(p[0]);
-        writeEnd = fds.add(p[1]);
+        if (!openPipe(&input, &writeEnd)) return fail(errno);
     }
     if (stdio.outputPipe) {
-        int p[2];
-        if (::pipe2(p, O_CLOEXEC) != 0) return fail(errno);
-        readEnd = fds.add(p[0]);
-        outputFd = fds.add(p[1]);
+        if (!openPipe(&readEnd, &output)) return fail(errno);
         // A larger pipe lets the child write longer stretches between two reads of this end.
-        ::fcntl(outputFd, F_SETPIPE_SZ, 1 << 18);
+        ::fcntl(output.get(), F_SETPIPE_SZ, 1 << 18);
     }
 
     const QByteArray path = QFile::encodeName(program);
@@ -212,48 +96,58 @@ bool ChildProcess::start(const QString& program, const QStringList& args, const 
         argv.push_back(a.data());
     argv.push_back(nullptr);
 
+    QByteArray setting;
+    const std::vector<char*> env =
+        stdio.noSoundServer ? withoutSoundServer(setting) : std::vector<char*>();
+    const bool ownGroup = stdio.ownGroup || stdio.outputPipe;
     pid_t pid = -1;
-    const int rc = launch({path.constData(), argv.data(), inputFd, outputFd, stdio.outputPipe,
-                           endsWithProgram_, ::getpid(), -1, nullptr},
-                          &pid);
+    const int rc =
+        launchChild({path.constData(), argv.data(), env.empty() ? environ : env.data(), input.get(),
+                     output.get(), stdio.descriptor3, ownGroup, endsWithProgram_},
+                    &pid);
     if (rc != 0) return fail(rc);
     pid_ = pid;
+    ownGroup_ = ownGroup;
     signal_ = 0;
     exitCode_ = 0;
-    pidfd_ = openPidfd(pid);
-    if (pidfd_ >= 0) {
-        notifier_ = new QSocketNotifier(pidfd_, QSocketNotifier::Read, this);
-        connect(notifier_, &QSocketNotifier::activated, this, &ChildProcess::reap);
-    } else {
-        // Kernels without pidfd: look now and then, still without keeping a core busy.
-        poll_ = new QTimer(this);
-        poll_->setInterval(5);
-        connect(poll_, &QTimer::timeout, this, &ChildProcess::reap);
-        poll_->start();
-    }
-    if (writeEnd >= 0) {
-        inputFd_ = fds.release(writeEnd);
-        ::fcntl(inputFd_, F_SETFL, ::fcntl(inputFd_, F_GETFL) | O_NONBLOCK);
-        writable_ = new QSocketNotifier(inputFd_, QSocketNotifier::Write, this);
+    if (stdio.watched) watch();
+    if (writeEnd.valid()) {
+        inputFd_ = std::move(writeEnd);
+        ::fcntl(inputFd_.get(), F_SETFL, ::fcntl(inputFd_.get(), F_GETFL) | O_NONBLOCK);
+        writable_ = new QSocketNotifier(inputFd_.get(), QSocketNotifier::Write, this);
         writable_->setEnabled(false);
         connect(writable_, &QSocketNotifier::activated, this, [this] { flushInput(); });
     }
-    if (readEnd >= 0) {
-        outFd_ = fds.release(readEnd);
-        ::fcntl(outFd_, F_SETFL, ::fcntl(outFd_, F_GETFL) | O_NONBLOCK);
-        outNotifier_ = new QSocketNotifier(outFd_, QSocketNotifier::Read, this);
+    if (readEnd.valid()) {
+        outFd_ = std::move(readEnd);
+        ::fcntl(outFd_.get(), F_SETFL, ::fcntl(outFd_.get(), F_GETFL) | O_NONBLOCK);
+        outNotifier_ = new QSocketNotifier(outFd_.get(), QSocketNotifier::Read, this);
         connect(outNotifier_, &QSocketNotifier::activated, this, &ChildProcess::outputReady);
     }
     return true;
 }
 
+void ChildProcess::watch() {
+    pidfd_.reset(openPidfd(pid_));
+    if (pidfd_.valid()) {
+        notifier_ = new QSocketNotifier(pidfd_.get(), QSocketNotifier::Read, this);
+        connect(notifier_, &QSocketNotifier::activated, this, &ChildProcess::reap);
+        return;
+    }
+    // Kernels without pidfd: look now and then, still without keeping a core busy.
+    poll_ = new QTimer(this);
+    poll_->setInterval(5);
+    connect(poll_, &QTimer::timeout, this, &ChildProcess::reap);
+    poll_->start();
+}
+
 bool ChildProcess::readOutput(QByteArray& out, qsizetype max) {
-    if (outFd_ < 0) return false;
+    if (!outFd_.valid()) return false;
     const qsizetype old = out.size();
     out.resize(old + max);
     ssize_t n;
     do {
-        n = ::read(outFd_, out.data() + old, size_t(max));
+        n = ::read(outFd_.get(), out.data() + old, size_t(max));
     } while (n < 0 && errno == EINTR);
     out.resize(old + std::max<qsizetype>(n, 0));
     if (n > 0 || (n < 0 && errno == EAGAIN)) return true;
@@ -262,17 +156,16 @@ bool ChildProcess::readOutput(QByteArray& out, qsizetype max) {
 }
 
 void ChildProcess::setReadingPaused(bool paused) {
-    if (outNotifier_) outNotifier_->setEnabled(!paused && outFd_ >= 0);
+    if (outNotifier_) outNotifier_->setEnabled(!paused && outFd_.valid());
 }
 
 void ChildProcess::closeOutput() {
     if (outNotifier_) outNotifier_->setEnabled(false);
-    if (outFd_ >= 0) ::close(outFd_);
-    outFd_ = -1;
+    outFd_.reset();
 }
 
 bool ChildProcess::writeInput(const QByteArray& bytes) {
-    if (inputFd_ < 0) return false;
+    if (!inputFd_.valid()) return false;
     pending_ += bytes;
     return flushInput();
 }
@@ -302,10 +195,11 @@ ssize_t writeQuietly(int fd, const char* data, size_t size) {
 } // namespace
 
 bool ChildProcess::flushInput() {
-    if (inputFd_ < 0) return false;
+    if (!inputFd_.valid()) return false;
     bool reading = true;
     while (!pending_.isEmpty()) {
-        const ssize_t n = writeQuietly(inputFd_, pending_.constData(), size_t(pending_.size()));
+        const ssize_t n =
+            writeQuietly(inputFd_.get(), pending_.constData(), size_t(pending_.size()));
         if (n > 0) {
             pending_.remove(0, n);
             continue;
@@ -323,8 +217,7 @@ bool ChildProcess::flushInput() {
     if (closeWhenWritten_) {
         writable_->deleteLater();
         writable_ = nullptr;
-        ::close(inputFd_);
-        inputFd_ = -1;
+        inputFd_.reset();
     }
     return reading;
 }
@@ -337,12 +230,27 @@ void ChildProcess::reap() {
         r = ::waitpid(pid_, &status, WNOHANG);
     } while (r < 0 && errno == EINTR);
     if (r == 0) return; // still running
-    pid_ = -1;
-    if (r > 0 && WIFSIGNALED(status)) signal_ = WTERMSIG(status);
-    if (r > 0 && WIFEXITED(status)) exitCode_ = WEXITSTATUS(status);
+    collected(r > 0 ? status : 0);
     if (notifier_) notifier_->setEnabled(false);
     if (poll_) poll_->stop();
     emit finished();
+}
+
+bool ChildProcess::collected(int status) {
+    pid_ = -1;
+    signal_ = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 0;
+    return true;
+}
+
+bool ChildProcess::collect() {
+    if (pid_ <= 0) return true;
+    pid_t r;
+    int status = 0;
+    do {
+        r = ::waitpid(pid_, &status, WNOHANG);
+    } while (r < 0 && errno == EINTR);
+    return r != 0 && collected(r > 0 ? status : 0);
 }
 
 bool ChildProcess::hasEnded() const {

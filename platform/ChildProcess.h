@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/Fd.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QStringList>
@@ -9,10 +11,11 @@ class QTimer;
 
 // One child process started directly from an argument list (never through a shell), with its
 // standard streams on /dev/null (or standard input fed from memory or a pipe, standard output read
-// through a pipe). Its end is signalled through
-// the event loop, so waiting for it costs no CPU. By default it ends (SIGKILL) when this program
-// ends, however this program ends: a synthesizer must not go on speaking for a window that is
-// gone. Only startDetached makes a process that outlives the program.
+// through a pipe), and no other descriptor of this program but one it is given as its descriptor
+// 3. Its end is signalled through the event loop, so waiting for it costs no CPU. By default it
+// ends (SIGKILL) when this program ends, however this program ends: a synthesizer must not go on
+// speaking for a window that is gone. Only startDetached makes a process that outlives the
+// program.
 class ChildProcess : public QObject {
     Q_OBJECT
 public:
@@ -40,10 +43,24 @@ public:
         // of its own: a Ctrl+C on the terminal reaches this program, which ends the child
         // itself, rather than killing it in the middle of its output.
         bool outputPipe = false;
+        // A descriptor the child gets as its descriptor 3 (a copy: this one stays the caller's),
+        // or -1.
+        int descriptor3 = -1;
+        // A process group of its own (as an output pipe gives): ending the child ends the group.
+        bool ownGroup = false;
+        // Whether its end is collected through the event loop and told by finished(). Without,
+        // the owner asks collect() when it wants to know.
+        bool watched = true;
+        // The child only writes pipes and files: a library that opens a sound device whatever it
+        // is asked (libespeak-ng 1.51 does, through pcaudiolib, even for synchronous output) is
+        // pointed at a sound server that is not there and goes on at once, rather than waiting
+        // on one that does not answer.
+        bool noSoundServer = false;
     };
 
-    // Starts `program` with `args` and its streams as `stdio` says. On failure returns false and
-    // puts the system's description of the error into `error`.
+    // Starts `program` with `args` and its streams as `stdio` says, and waits until the program
+    // runs. On failure (the program cannot be executed, say) returns false and puts the system's
+    // description of the error into `error`.
     bool start(const QString& program, const QStringList& args, const Stdio& stdio, QString* error);
     // False when the bytes cannot reach the child: its input is closed, or it has stopped
     // reading (it ended).
@@ -56,6 +73,10 @@ public:
     pid_t pid() const { return pid_; }
     // Asks the child to end (SIGTERM); finished() follows when it has.
     void terminate();
+    // Collects the child if it has ended, without waiting, for a child not watched: true once
+    // it has been collected. Its process group (if it has one) is left to itself: what its
+    // other members were doing goes on.
+    bool collect();
     // Whether the ended child ended through a signal, and which; its exit code otherwise.
     bool killedBySignal() const { return signal_ != 0; }
     int exitSignal() const { return signal_; }
@@ -64,7 +85,7 @@ public:
     // Appends to `out` what the pipe holds, at most `max` bytes. Returns false once the pipe has
     // reached its end (every copy of its writing end closed) or failed.
     bool readOutput(QByteArray& out, qsizetype max);
-    bool outputOpen() const { return outFd_ >= 0; }
+    bool outputOpen() const { return outFd_.valid(); }
     // Stops or resumes outputReady(), so that a child that writes faster than its output is used
     // waits on a full pipe.
     void setReadingPaused(bool paused);
@@ -83,14 +104,18 @@ private:
     // is written. False once the child no longer reads.
     bool flushInput();
 
+    void watch();
+    bool collected(int status);
+
     bool endsWithProgram_ = true;
-    int inputFd_ = -1; // the write end of the input pipe
+    Fd inputFd_; // the write end of the input pipe
     QByteArray pending_;
     bool closeWhenWritten_ = false;
     QSocketNotifier* writable_ = nullptr;
     pid_t pid_ = -1;
-    int pidfd_ = -1;
-    int outFd_ = -1;
+    bool ownGroup_ = false;
+    Fd pidfd_;
+    Fd outFd_;
     int exitCode_ = 0;
     int signal_ = 0;
     QSocketNotifier* outNotifier_ = nullptr;

@@ -1,6 +1,7 @@
 #include "reader/WordFollower.h"
 
 #include "engine/SynthWorkers.h"
+#include "engine/WorkerSynthesis.h"
 #include "platform/SoundPlayer.h"
 
 #include <QEventLoop>

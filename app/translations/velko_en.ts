@@ -244,6 +244,17 @@
         <source>The synthesizer ended before it had spoken &quot;%1&quot;.</source>
         <translation>The synthesizer ended before it had spoken &quot;%1&quot;.</translation>
     </message>
+    <message>
+        <source>The synthesizer gave nothing for &quot;%1&quot; in %2 seconds.</source>
+        <translation>The synthesizer gave nothing for &quot;%1&quot; in %2 seconds.</translation>
+    </message>
+</context>
+<context>
+    <name>SynthWorkers</name>
+    <message>
+        <source>The voice program %1 cannot run: %2</source>
+        <translation>The voice program %1 cannot run: %2</translation>
+    </message>
 </context>
 <context>
     <name>WavStream</name>

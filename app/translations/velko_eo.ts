@@ -244,6 +244,17 @@
         <source>The synthesizer ended before it had spoken &quot;%1&quot;.</source>
         <translation>La sintezilo ĉesis antaŭ ol ĝi finparolis „%1“.</translation>
     </message>
+    <message>
+        <source>The synthesizer gave nothing for &quot;%1&quot; in %2 seconds.</source>
+        <translation>La sintezilo donis nenion por „%1“ dum %2 sekundoj.</translation>
+    </message>
+</context>
+<context>
+    <name>SynthWorkers</name>
+    <message>
+        <source>The voice program %1 cannot run: %2</source>
+        <translation>La voĉa programo %1 ne povas ruliĝi: %2</translation>
+    </message>
 </context>
 <context>
     <name>WavStream</name>

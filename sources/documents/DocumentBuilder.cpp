@@ -18,6 +18,8 @@ inline bool keptAsIs(QChar c) {
 } // namespace
 
 void DocumentBuilder::append(QStringView text) {
+    // Past the limit nothing more is kept: the reader stops at its next look at stopped().
+    if (tooLong()) return;
     const QChar* at = text.data();
     const QChar* const end = at + text.size();
     while (at < end) {
@@ -56,7 +58,7 @@ void DocumentBuilder::writeLine(int chapterLevel, bool blockEnds) {
     // An empty line between blocks ends each one's unit, as a paragraph of a text file does: a
     // heading or a list item is not read into the next sentence.
     if (!text_.isEmpty() && !joined_) text_ += "\r\n";
-    if (chapterLevel > 0) chapters_.append({line_, text_.size(), chapterLevel});
+    if (chapterLevel > 0) chapters_.append({capped(line_), text_.size(), chapterLevel});
     text_ += line_.toUtf8();
     text_ += "\r\n";
     joined_ = !blockEnds;
@@ -65,12 +67,12 @@ void DocumentBuilder::writeLine(int chapterLevel, bool blockEnds) {
 }
 
 QString DocumentBuilder::whyStopped() const {
-    if (text_.size() > documentMaxBytes) return documentTooLong();
+    if (tooLong()) return documentTooLong();
     return QStringLiteral("was closed before it had been read");
 }
 
 void DocumentBuilder::addChapter(const QString& title, qint64 offset, int level) {
-    const QString t = folded(title);
+    const QString t = capped(folded(title));
     if (!t.isEmpty()) chapters_.append({t, offset, level});
 }
 
@@ -92,4 +94,11 @@ QString DocumentBuilder::folded(QStringView text) {
     DocumentBuilder b;
     b.append(text);
     return b.line_;
+}
+
+QString DocumentBuilder::capped(const QString& text) {
+    if (text.size() <= documentNameMaxChars) return text;
+    qsizetype end = documentNameMaxChars;
+    if (text[end - 1].isHighSurrogate()) --end;
+    return text.first(end).trimmed();
 }

@@ -33,9 +33,7 @@ public:
     // Whether the reader is to stop and fail: the text has grown past documentMaxBytes, or the
     // watcher has cancelled the reading. whyStopped() says which, in words that follow the
     // file's name.
-    bool stopped() const {
-        return text_.size() > documentMaxBytes || (watcher_ && watcher_->cancelled());
-    }
+    bool stopped() const { return tooLong() || (watcher_ && watcher_->cancelled()); }
     QString whyStopped() const;
     // Ends the last line and hands over the text and chapters: the chapters in order of their
     // offsets, those with no text after them dropped.
@@ -43,9 +41,15 @@ public:
 
     // `text` with its whitespace folded as a line's is.
     static QString folded(QStringView text);
+    // `text` cut to documentNameMaxChars characters at most, at a character's end: a title or
+    // an author, which goes into tags and lists.
+    static QString capped(const QString& text);
 
 private:
     void writeLine(int chapterLevel, bool blockEnds);
+    // The text, the line being written included, has outgrown documentMaxBytes (a character of
+    // the line is at least a byte of UTF-8).
+    bool tooLong() const { return text_.size() + line_.size() > documentMaxBytes; }
 
     DocumentWatcher* watcher_ = nullptr;
     QByteArray text_;

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QUrl>
 #include <QXmlStreamReader>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -73,13 +74,30 @@ bool wellFormed(const QByteArray& bytes, QString* problem) {
 }
 } // namespace
 
+qint64 xmlExpandedBound(const QByteArray& bytes) {
+    // The DTD comes before the first element: reading up to it is reading the prolog alone.
+    QXmlStreamReader xml(bytes);
+    qint64 perReference = 0;
+    while (!xml.atEnd() && xml.readNext() != QXmlStreamReader::StartElement) {
+        if (xml.tokenType() != QXmlStreamReader::DTD) continue;
+        for (const QXmlStreamEntityDeclaration& d : xml.entityDeclarations()) {
+            const QStringView value = d.value();
+            perReference = std::max<qint64>(
+                perReference, value.contains(u'&') ? xml.entityExpansionLimit() : value.size());
+        }
+    }
+    if (perReference == 0) return bytes.size();
+    return bytes.size() + qint64(std::count(bytes.begin(), bytes.end(), '&')) * perReference;
+}
+
 bool readXhtml(const QByteArray& bytes, HtmlTextWriter& writer, QString* problem) {
     // Checked before anything is written: a page that is not XML is read whole another way.
     if (!wellFormed(bytes, problem)) return false;
     QXmlStreamReader xml(bytes);
     UndeclaredEntities entities;
     xml.setEntityResolver(&entities);
-    while (!xml.atEnd()) {
+    // The text is looked at token by token: a page may hold more than a document may.
+    while (!xml.atEnd() && !writer.stopped()) {
         switch (xml.readNext()) {
         case QXmlStreamReader::StartElement: {
             const QXmlStreamAttributes a = xml.attributes();

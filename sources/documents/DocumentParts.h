@@ -30,6 +30,11 @@ QString xmlProblem(const QXmlStreamReader& xml);
 // The text HTML gives the named character reference `name` ("nbsp" gives U+00A0), as gumbo
 // reads it; empty when HTML has no such name.
 QString htmlEntityText(QStringView name);
+// The most characters the XML in `bytes` can come to with the entities its DTD declares
+// expanded: its size when it declares none. The parser expands them itself, a whole run of text
+// at once, so the bound is known before reading: every '&' may start a reference, and each
+// gives at most its entity's text (the parser's expansion limit when that refers to others).
+qint64 xmlExpandedBound(const QByteArray& bytes);
 // Reads an XHTML document through `writer`, entities of HTML known and any other undeclared
 // entity kept as written ("&foo;"). False when it is not well-formed XML, with `problem` saying
 // where and why, and nothing written.

@@ -1,6 +1,7 @@
 #include "sources/documents/DocumentText.h"
 
 #include "sources/ChunkReader.h"
+#include "sources/documents/DocumentBuilder.h"
 #include "sources/documents/DocumentParts.h"
 #include "sources/documents/ZipArchive.h"
 
@@ -162,6 +163,11 @@ std::optional<DocumentText> readDocumentKnown(const QByteArray& bytes, const QSt
 std::optional<DocumentText> readDocumentBytes(const QByteArray& bytes, const QString& name,
                                               QString* error, DocumentWatcher* watcher) {
     std::optional<DocumentText> read = readDocumentKnown(bytes, name, error, watcher);
+    if (read) {
+        read->title = DocumentBuilder::capped(read->title);
+        read->author = DocumentBuilder::capped(read->author);
+        read->language = DocumentBuilder::capped(read->language);
+    }
     // The reason is one line in a message box: a parser's message may quote the document's
     // own line breaks.
     if (!read && error) {

@@ -15,6 +15,9 @@ inline constexpr qint64 documentEntryMaxBytes = qint64(64) << 20;
 inline constexpr qint64 documentMaxBytes = qint64(256) << 20;
 // How many entries a zip archive may list.
 inline constexpr qint64 documentMaxEntries = 10000;
+// The most characters a title, an author or a chapter's title keeps: they go into tags, file
+// names and lists, where a longer one says nothing more.
+inline constexpr qsizetype documentNameMaxChars = 500;
 // Headings of levels 1 to this are chapters where the chapters come from headings.
 inline constexpr int documentHeadingChapterLevels = 3;
 

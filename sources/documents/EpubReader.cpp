@@ -252,12 +252,16 @@ std::optional<DocumentText> readEpub(const QByteArray& bytes, const QString& nam
         }
     }
 
+    // Each content document once, where the spine first lists it: a book never lists one twice,
+    // and a spine that does would have it read over and over.
     QStringList content;
+    QSet<QString> listed;
     for (const QString& id : std::as_const(package.spine)) {
         const Item item = package.items.value(id);
         if (item.path.isEmpty() || !isContent(item) || item.path == navPath ||
-            package.tocPages.contains(item.path))
+            package.tocPages.contains(item.path) || listed.contains(item.path))
             continue;
+        listed.insert(item.path);
         content.append(item.path);
     }
     if (zip.contains(QStringLiteral("META-INF/encryption.xml"))) {

@@ -54,6 +54,9 @@ void readDescription(QXmlStreamReader& xml, DocumentText& doc) {
 
 std::optional<DocumentText> readFb2(const QByteArray& bytes, const QString& name, QString* error,
                                     DocumentWatcher* watcher) {
+    // The parser expands the entities the book declares a whole run of text at once.
+    if (xmlExpandedBound(bytes) > documentMaxBytes)
+        return documentFailed(error, name, documentTooLong());
     QXmlStreamReader xml(bytes);
     // A book that uses an entity it does not declare ("&nbsp;", "&mdash;") is still read.
     UndeclaredEntities entities;

@@ -20,8 +20,11 @@ struct OutputFree {
 using Parsed = std::unique_ptr<GumboOutput, OutputFree>;
 
 Parsed parse(const QByteArray& utf8) {
-    return Parsed(gumbo_parse_with_options(&kGumboDefaultOptions, utf8.constData(),
-                                           std::size_t(utf8.size())));
+    // gumbo keeps every parse error with a copy of the elements open at that point: deeply
+    // nested broken markup (tables in tables) would take gigabytes for errors nobody reads.
+    GumboOptions options = kGumboDefaultOptions;
+    options.max_errors = 0;
+    return Parsed(gumbo_parse_with_options(&options, utf8.constData(), std::size_t(utf8.size())));
 }
 
 QString attribute(const GumboElement& e, const char* name) {

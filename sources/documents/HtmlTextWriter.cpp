@@ -97,3 +97,7 @@ void HtmlTextWriter::text(QStringView text) {
         from = nl + 1;
     }
 }
+
+bool HtmlTextWriter::stopped() const {
+    return out_.stopped();
+}

@@ -29,6 +29,8 @@ public:
     bool start(QStringView name, const HtmlAttributes& attributes);
     void end(QStringView name);
     void text(QStringView text);
+    // Whether the text written has to stop (DocumentBuilder::stopped).
+    bool stopped() const;
     // Called as an element with an id starts, after the line it starts (if any) has begun.
     std::function<void(const QString& id)> idSeen;
 

@@ -308,15 +308,19 @@ std::optional<DocumentText> readDocx(const QByteArray& bytes, const QString& nam
     struct Field {
         QString code;
         bool showing = false; // past its separator: what follows is its result
+        bool hides = false;   // showing, and its result is a table of contents
     };
     QList<Field> fields;   // the complex fields we are in
+    qsizetype hiding = 0;  // how many of them hide what they show: counted, never walked
     QList<bool> tocBlocks; // for each content control we are in: is it a table of contents
-    const auto hidden = [&] {
-        if (tocLine) return true;
-        for (const Field& f : fields)
-            if (f.showing && f.code.trimmed().startsWith(u"TOC")) return true;
-        return false;
+    // Whether the innermost field hides what it shows, kept in `hiding` as it changes.
+    const auto review = [&] {
+        Field& f = fields.last();
+        const bool hides = f.showing && f.code.trimmed().startsWith(u"TOC");
+        hiding += int(hides) - int(f.hides);
+        f.hides = hides;
     };
+    const auto hidden = [&] { return tocLine || hiding > 0; };
     const auto val = [&] { return xml.attributes().value("w:val"_L1); };
     while (!xml.atEnd()) {
         const auto token = xml.readNext();
@@ -336,6 +340,7 @@ std::optional<DocumentText> readDocx(const QByteArray& bytes, const QString& nam
                 out.append(xml.readElementText());
             } else if (n == u"w:instrText" && !fields.isEmpty()) {
                 fields.last().code += xml.readElementText();
+                if (fields.last().showing) review();
             } else if ((n == u"w:tab" || n == u"w:ptab") && !hidden()) {
                 out.append(u" ");
             } else if (n == u"w:noBreakHyphen" && !hidden()) {
@@ -348,8 +353,11 @@ std::optional<DocumentText> readDocx(const QByteArray& bytes, const QString& nam
             } else if (n == u"w:fldChar") {
                 const QStringView type = xml.attributes().value("w:fldCharType"_L1);
                 if (type == u"begin") fields.append(Field());
-                if (type == u"separate" && !fields.isEmpty()) fields.last().showing = true;
-                if (type == u"end" && !fields.isEmpty()) fields.removeLast();
+                if (type == u"separate" && !fields.isEmpty()) {
+                    fields.last().showing = true;
+                    review();
+                }
+                if (type == u"end" && !fields.isEmpty()) hiding -= int(fields.takeLast().hides);
             } else if (n == u"w:sdt") {
                 tocBlocks.append(false);
             } else if (n == u"w:docPartGallery" && !tocBlocks.isEmpty()) {

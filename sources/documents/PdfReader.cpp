@@ -72,35 +72,55 @@ struct PageText {
 
 void quiet(const QString&, const QVariant&) {}
 
-// Marks the pages the outline's items lead to: only their paragraphs are kept, to find the
-// titles in.
-void markOutlinePages(const QVector<Poppler::OutlineItem>& items, std::vector<bool>& pages) {
-    for (const Poppler::OutlineItem& item : items) {
+// How many levels of the outline are read: one deeper is no chapter a listener chooses from a
+// list, and poppler takes longer over a level the deeper it lies (it checks the level against
+// all those above it).
+constexpr int outlineMaxDepth = 16;
+
+struct OutlineEntry {
+    QString title;
+    int page; // 0 for the first; -1 when the item leads to no page
+    int level;
+};
+
+// The outline's items in order, each after the one it lies under, to outlineMaxDepth levels;
+// without recursion: an outline may nest without end.
+std::vector<OutlineEntry> outlineEntries(const QVector<Poppler::OutlineItem>& top) {
+    struct Level {
+        QVector<Poppler::OutlineItem> items;
+        qsizetype next = 0; // the item to take next
+    };
+    std::vector<OutlineEntry> entries;
+    std::vector<Level> open{{top}};
+    while (!open.empty()) {
+        if (open.back().next == open.back().items.size()) {
+            open.pop_back();
+            continue;
+        }
+        const Poppler::OutlineItem item = open.back().items[open.back().next++];
         const auto destination = item.destination();
-        const int page = destination ? destination->pageNumber() - 1 : -1;
-        if (page >= 0 && page < int(pages.size())) pages[page] = true;
-        if (item.hasChildren()) markOutlinePages(item.children(), pages);
+        entries.push_back(
+            {item.name(), destination ? destination->pageNumber() - 1 : -1, int(open.size())});
+        if (open.size() < std::size_t(outlineMaxDepth) && item.hasChildren())
+            open.push_back({item.children()});
     }
+    return entries;
 }
 
-void addOutline(const QVector<Poppler::OutlineItem>& items, int level,
-                const std::vector<PageText>& pages, DocumentBuilder& out) {
-    for (const Poppler::OutlineItem& item : items) {
-        const auto destination = item.destination();
-        const int page = destination ? destination->pageNumber() - 1 : -1;
-        if (page >= 0 && page < int(pages.size())) {
-            // The paragraph that begins with the title, else the page's first.
-            const PageText& p = pages[page];
-            const QString title = DocumentBuilder::folded(item.name());
-            qint64 at = p.start;
-            for (std::size_t i = 0; i < p.lines.size() && !title.isEmpty(); ++i)
-                if (p.lines[i].startsWith(title, Qt::CaseInsensitive)) {
-                    at = p.lineStarts[i];
-                    break;
-                }
-            out.addChapter(title, at, level);
-        }
-        if (item.hasChildren()) addOutline(item.children(), level + 1, pages, out);
+void addOutline(const std::vector<OutlineEntry>& outline, const std::vector<PageText>& pages,
+                DocumentBuilder& out) {
+    for (const OutlineEntry& entry : outline) {
+        if (entry.page < 0 || entry.page >= int(pages.size())) continue;
+        // The paragraph that begins with the title, else the page's first.
+        const PageText& p = pages[entry.page];
+        const QString title = DocumentBuilder::folded(entry.title);
+        qint64 at = p.start;
+        for (std::size_t i = 0; i < p.lines.size() && !title.isEmpty(); ++i)
+            if (p.lines[i].startsWith(title, Qt::CaseInsensitive)) {
+                at = p.lineStarts[i];
+                break;
+            }
+        out.addChapter(title, at, entry.level);
     }
 }
 } // namespace
@@ -118,9 +138,11 @@ std::optional<DocumentText> readPdf(const QByteArray& bytes, const QString& name
 
     DocumentBuilder out(watcher);
     std::vector<PageText> pages(std::max(0, pdf->numPages()));
-    const QVector<Poppler::OutlineItem> outline = pdf->outline();
+    const std::vector<OutlineEntry> outline = outlineEntries(pdf->outline());
+    // Only the paragraphs of the pages the outline leads to are kept, to find the titles in.
     std::vector<bool> titled(pages.size());
-    markOutlinePages(outline, titled);
+    for (const OutlineEntry& entry : outline)
+        if (entry.page >= 0 && entry.page < int(pages.size())) titled[entry.page] = true;
     bool anyText = false;
     for (int i = 0; i < int(pages.size()); ++i) {
         PageText& page = pages[i];
@@ -157,7 +179,7 @@ std::optional<DocumentText> readPdf(const QByteArray& bytes, const QString& name
         if (out.stopped()) return fail(out.whyStopped());
     }
     if (!anyText) return fail(QStringLiteral("has no text to read: it may be scanned images"));
-    addOutline(outline, 1, pages, out);
+    addOutline(outline, pages, out);
     DocumentText doc = out.finish();
     doc.title = DocumentBuilder::folded(pdf->info(QStringLiteral("Title")));
     doc.author = DocumentBuilder::folded(pdf->info(QStringLiteral("Author")));

@@ -1,7 +1,9 @@
 #include "sources/documents/ZipArchive.h"
 
+#include "sources/documents/DocumentParts.h"
 #include "sources/documents/DocumentText.h"
 
+#include <algorithm>
 #include <zip.h>
 
 namespace {
@@ -103,13 +105,16 @@ std::optional<QByteArray> ZipArchive::read(const QString& name, QString* error) 
                      .arg(name, QString::fromUtf8(zip_strerror(archive)));
         return std::nullopt;
     }
-    // The declared size only sizes the first block: the reading stops at the limit whatever it
-    // said.
+    // The declared size only sizes the first read (a byte more, to see the end): the reading
+    // stops at the limit whatever it said. Reads after it grow with what has come, so that a
+    // small entry never takes a large block.
     QByteArray bytes;
     const qint64 block = 1 << 16;
+    qint64 next = (st.valid & ZIP_STAT_SIZE) ? qint64(st.size) + 1 : 4096;
     for (;;) {
         const qsizetype at = bytes.size();
-        const qint64 want = std::min(block, allowed + 1 - at);
+        const qint64 want = std::min({next, block, allowed + 1 - at});
+        next = std::clamp<qint64>(at, 4096, block);
         bytes.resize(at + want);
         const zip_int64_t got = zip_fread(file, bytes.data() + at, zip_uint64_t(want));
         if (got < 0) {
@@ -126,6 +131,15 @@ std::optional<QByteArray> ZipArchive::read(const QString& name, QString* error) 
         if (got == 0) break;
     }
     zip_fclose(file);
-    unpacked_ += bytes.size();
+    // The entries are XML: what counts is the text an entry can come to once its parser has
+    // expanded the entities it declares.
+    const qint64 expanded = xmlExpandedBound(bytes);
+    if (expanded > documentMaxBytes - unpacked_) {
+        *error = QStringLiteral("is too large: its entry %1 declares entities that expand to "
+                                "more than %2 in all")
+                     .arg(name, mib(documentMaxBytes));
+        return std::nullopt;
+    }
+    unpacked_ += expanded;
     return bytes;
 }

@@ -2,6 +2,7 @@
 // how it exits, for good and bad invocations.
 #include "CoreSupport.h"
 #include "Processes.h"
+#include "SilentServer.h"
 #include "engine/SynthWorkers.h"
 
 #include <QDir>
@@ -189,4 +190,20 @@ TEST_F(ExportProgram, ABookSplitIntoChaptersLastsAsLongAsTheBookInOneFile) {
     EXPECT_GT(second, 1.5);
     // The same pieces in both: what differs is the encoder's frame at each file's end.
     EXPECT_NEAR(first + second, one, 0.1);
+}
+
+TEST_F(ExportProgram, NothingOfTheExportConnectsToASoundServer) {
+    // A sound server that never answers held every voice process 30 seconds.
+    const QString socket = tmp.filePath(QStringLiteral("pulse"));
+    SilentServer server(socket);
+    ASSERT_TRUE(server.listening());
+    const QByteArray old = qgetenv("PULSE_SERVER");
+    qputenv("PULSE_SERVER", "unix:" + QFile::encodeName(socket));
+    const Outcome o = runExport({at("story_eo.txt"), at("a.wav")});
+    if (old.isNull())
+        qunsetenv("PULSE_SERVER");
+    else
+        qputenv("PULSE_SERVER", old);
+    EXPECT_EQ(o.code, 0) << o.err.toStdString();
+    EXPECT_FALSE(server.connected()) << "something connected to the sound server";
 }

@@ -161,43 +161,6 @@ TEST_F(RealExport, TheLibrarySpeaksThePiecesItTakesAndTheProgramTheOthersTheSame
     }
 }
 
-TEST_F(RealExport, ALibraryCopyThatDiesFailsTheSaveWithThePieceItWasSpeaking) {
-    // Minutes of speech, so that the copy is found still speaking.
-    const QString text = QStringLiteral("This sentence is spoken again and again. ").repeated(200);
-    MemorySink sink;
-    bool given = false;
-    SpeechExport exporter(
-        espeak,
-        [&]() -> std::optional<ExportPiece> {
-            if (std::exchange(given, true)) return std::nullopt;
-            SynthCommand c = commandOf({"-v", "en", text});
-            c.endsWithText = true;
-            return ExportPiece{c, 1};
-        },
-        sink, 1);
-    std::optional<std::pair<SpeechExport::Outcome, QString>> result;
-    QObject::connect(&exporter, &SpeechExport::finished,
-                     [&](SpeechExport::Outcome o, const QString& e) {
-                         result = {o, e};
-                     });
-    exporter.start();
-    // The copy is a child of the voice process, itself a child of this one.
-    qint64 copy = 0;
-    ASSERT_TRUE(serveEventsUntil([&] {
-        for (qint64 voice : childrenOf(::getpid()))
-            for (qint64 c : childrenOf(voice))
-                copy = c;
-        return copy != 0;
-    }));
-    ::kill(pid_t(copy), SIGKILL);
-    ASSERT_TRUE(serveEventsUntil([&] { return result.has_value(); }));
-    EXPECT_EQ(result->first, SpeechExport::Outcome::Failed);
-    EXPECT_EQ(result->second,
-              "The synthesizer ended before it had spoken \"" + text.left(80) + "\".");
-    EXPECT_EQ(sink.aborts, 1);
-    EXPECT_TRUE(serveEventsUntil([] { return childProcesses().isEmpty(); }));
-}
-
 TEST_F(RealExport, EveryFormatOpensWithLibsndfileAndLastsAsLongAsTheWav) {
     const QString text =
         QStringLiteral("La suno brilas. Cxu vi vidas la gxardenon? Jes, mi vidas.");
