@@ -2,6 +2,7 @@
 
 #include "sources/documents/DocumentParts.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 
 namespace {
@@ -68,7 +69,7 @@ void DocumentBuilder::writeLine(int chapterLevel, bool blockEnds) {
 
 QString DocumentBuilder::whyStopped() const {
     if (tooLong()) return documentTooLong();
-    return QStringLiteral("was closed before it had been read");
+    return QCoreApplication::translate("Documents", "was closed before it had been read");
 }
 
 void DocumentBuilder::addChapter(const QString& title, qint64 offset, int level) {

@@ -14,7 +14,8 @@ using namespace Qt::StringLiterals;
 
 std::optional<DocumentText> documentFailed(QString* error, const QString& name,
                                            const QString& what) {
-    if (error) *error = name + u' ' + what + u'.';
+    // The file's name, then what is wrong with it: "%1 is damaged: ...".
+    if (error) *error = QCoreApplication::translate("Documents", "%1 %2.").arg(name, what);
     return std::nullopt;
 }
 
@@ -23,22 +24,22 @@ QString skippedPartsNotice(const QString& name, const QStringList& parts) {
     constexpr qsizetype named = 3;
     QString list = parts.first(std::min(parts.size(), named)).join(QStringLiteral(", "));
     if (parts.size() > named)
-        list = QCoreApplication::translate("Documents", "%1 and %n more", nullptr,
-                                           int(parts.size() - named))
-                   .arg(list);
+        list = QCoreApplication::translate("Documents", "%1 and %2 more")
+                   .arg(list, QString::number(parts.size() - named));
     return QCoreApplication::translate(
                "Documents", "%1: passed over what cannot be read (%2); the rest is read.")
         .arg(name, list);
 }
 
 QString documentTooLong() {
-    return QStringLiteral("holds more than %1 MiB of text").arg(documentMaxBytes >> 20);
+    return QCoreApplication::translate("Documents", "holds more than %1 MiB of text")
+        .arg(documentMaxBytes >> 20);
 }
 
 std::optional<QByteArray> requiredPart(ZipArchive& zip, const QString& path, const QString& format,
                                        QString* why) {
     if (zip.contains(path)) return zip.read(path, why);
-    *why = QStringLiteral("is not %1: it has no %2").arg(format, path);
+    *why = QCoreApplication::translate("Documents", "is not %1: it has no %2").arg(format, path);
     return std::nullopt;
 }
 

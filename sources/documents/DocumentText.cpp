@@ -190,17 +190,21 @@ std::optional<DocumentText> readDocumentKnown(const QByteArray& bytes, const QSt
         if (!isZipFormat(byName)) format = zipFormatOf(bytes);
         if (format == DocumentFormat::None)
             return documentFailed(error, name,
-                                  QStringLiteral("is a zip archive that holds no document VELKO "
-                                                 "reads (EPUB, ODT, DOCX or FB2)"));
+                                  QCoreApplication::translate(
+                                      "Documents", "is a zip archive that holds no document VELKO "
+                                                   "reads (EPUB, ODT, DOCX or FB2)"));
     } else if (isZipFormat(byName) || byName == DocumentFormat::Pdf) {
         return documentFailed(
             error, name,
-            QStringLiteral("is not %1: its content is of another kind").arg(formatName(byName)));
+            QCoreApplication::translate("Documents", "is not %1: its content is of another kind")
+                .arg(formatName(byName)));
     } else if (byName == DocumentFormat::None) {
         format = textFormatOf(bytes);
     }
     if (const Format* known = formatOf(format)) return known->read(bytes, name, error, watcher);
-    return documentFailed(error, name, QStringLiteral("is not a document format VELKO reads"));
+    return documentFailed(
+        error, name,
+        QCoreApplication::translate("Documents", "is not a document format VELKO reads"));
 }
 } // namespace
 
@@ -208,21 +212,25 @@ std::optional<DocumentText> readDocument(const QString& path, QString* error,
                                          DocumentWatcher* watcher) {
     const QFileInfo info(path);
     if (info.exists() && !info.isFile())
-        return documentFailed(error, path, QStringLiteral("is not a regular file"));
+        return documentFailed(error, path,
+                              QCoreApplication::translate("Documents", "is not a regular file"));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return documentFailed(error, path,
-                              QStringLiteral("cannot be opened: %1").arg(file.errorString()));
+                              QCoreApplication::translate("Documents", "cannot be opened: %1")
+                                  .arg(file.errorString()));
     if (file.size() > documentMaxBytes)
         return documentFailed(error, path,
-                              QStringLiteral("is larger than %1 MiB, the most VELKO reads as a "
-                                             "document")
+                              QCoreApplication::translate(
+                                  "Documents", "is larger than %1 MiB, the most VELKO reads as a "
+                                               "document")
                                   .arg(documentMaxBytes >> 20));
     // As much as the file holds, and a byte more to see one that has grown past the limit:
     // read(n) takes n bytes of memory whatever the file's size.
     const QByteArray bytes = file.read(std::min(file.size(), documentMaxBytes) + 1);
     if (bytes.size() > documentMaxBytes || (bytes.isEmpty() && file.error() != QFile::NoError))
-        return documentFailed(error, path,
-                              QStringLiteral("cannot be read: %1").arg(file.errorString()));
+        return documentFailed(
+            error, path,
+            QCoreApplication::translate("Documents", "cannot be read: %1").arg(file.errorString()));
     return readDocumentBytes(bytes, path, error, watcher);
 }

@@ -6,6 +6,7 @@
 #include "sources/documents/HtmlTextWriter.h"
 #include "sources/documents/ZipArchive.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
@@ -202,24 +203,31 @@ std::optional<DocumentText> readEpub(const QByteArray& bytes, const QString& nam
     QString why;
     if (!zip.open(bytes, &why)) return fail(why);
     const QString containerPath = QStringLiteral("META-INF/container.xml");
-    const auto container = requiredPart(zip, containerPath, u"an EPUB book"_s, &why);
+    const auto container = requiredPart(
+        zip, containerPath, QCoreApplication::translate("Documents", "an EPUB book"), &why);
     if (!container) return fail(why);
     const QString opfPath = rootfilePath(*container, &why);
     if (!why.isEmpty())
         return fail(
-            QStringLiteral("is damaged: %1 is not well-formed XML (%2)").arg(containerPath, why));
+            QCoreApplication::translate("Documents", "is damaged: %1 is not well-formed XML (%2)")
+                .arg(containerPath, why));
     if (opfPath.isEmpty())
         return fail(
-            QStringLiteral("is damaged: its %1 names no package document").arg(containerPath));
+            QCoreApplication::translate("Documents", "is damaged: its %1 names no package document")
+                .arg(containerPath));
     const auto part = [&](const QString& path) -> std::optional<QByteArray> {
         if (!zip.contains(path)) {
-            why = QStringLiteral("is damaged: it names %1, which it does not hold").arg(path);
+            why = QCoreApplication::translate("Documents",
+                                              "is damaged: it names %1, which it does not hold")
+                      .arg(path);
             return std::nullopt;
         }
         return zip.read(path, &why);
     };
     const auto malformed = [&](const QString& path) {
-        return fail(QStringLiteral("is damaged: %1 is not well-formed XML (%2)").arg(path, why));
+        return fail(
+            QCoreApplication::translate("Documents", "is damaged: %1 is not well-formed XML (%2)")
+                .arg(path, why));
     };
     const auto opf = part(opfPath);
     if (!opf) return fail(why);
@@ -270,7 +278,8 @@ std::optional<DocumentText> readEpub(const QByteArray& bytes, const QString& nam
         const QSet<QString> locked = encryptedPaths(*encryption);
         for (const QString& path : std::as_const(content))
             if (locked.contains(path))
-                return fail(QStringLiteral("is locked (DRM): its text is encrypted"));
+                return fail(QCoreApplication::translate("Documents",
+                                                        "is locked (DRM): its text is encrypted"));
     }
 
     // Where each content document, and each element a chapter leads to, starts.

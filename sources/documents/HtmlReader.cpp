@@ -4,6 +4,7 @@
 #include "sources/documents/DocumentParts.h"
 #include "sources/documents/HtmlTextWriter.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QMutex>
 #include <QStringDecoder>
@@ -142,7 +143,8 @@ std::optional<DocumentText> readHtml(const QByteArray& bytes, const QString& nam
         utf8 = asUtf8(bytes);
     const Parsed doc = parse(utf8);
     if (!doc || !doc->root || doc->root->type != GUMBO_NODE_ELEMENT)
-        return documentFailed(error, name, QStringLiteral("is not an HTML document"));
+        return documentFailed(error, name,
+                              QCoreApplication::translate("Documents", "is not an HTML document"));
     const GumboElement& html = doc->root->v.element;
     QString language = attribute(html, "lang");
     if (language.isEmpty()) language = attribute(html, "xml:lang");

@@ -4,6 +4,7 @@
 #include "sources/documents/DocumentBuilder.h"
 #include "sources/documents/DocumentParts.h"
 
+#include <QCoreApplication>
 #include <cmark.h>
 #include <memory>
 
@@ -25,7 +26,9 @@ std::optional<DocumentText> readMarkdown(const QByteArray& bytes, const QString&
     const QByteArray utf8 = asUtf8(bytes);
     const std::unique_ptr<cmark_node, NodeFree> root(
         cmark_parse_document(utf8.constData(), std::size_t(utf8.size()), CMARK_OPT_DEFAULT));
-    if (!root) return documentFailed(error, name, QStringLiteral("cannot be read as Markdown"));
+    if (!root)
+        return documentFailed(
+            error, name, QCoreApplication::translate("Documents", "cannot be read as Markdown"));
     const std::unique_ptr<cmark_iter, IterFree> iter(cmark_iter_new(root.get()));
     DocumentBuilder out(watcher);
     out.reserve(utf8.size());

@@ -6,6 +6,7 @@
 #include "sources/documents/WordNotes.h"
 #include "sources/documents/ZipArchive.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QXmlStreamReader>
 
@@ -50,7 +51,8 @@ private:
 };
 
 QString malformed(const QString& part, const QXmlStreamReader& xml) {
-    return QStringLiteral("is damaged: %1 is not well-formed XML (%2)").arg(part, xmlProblem(xml));
+    return QCoreApplication::translate("Documents", "is damaged: %1 is not well-formed XML (%2)")
+        .arg(part, xmlProblem(xml));
 }
 
 // Dublin Core title, creator and language of a metadata part (meta.xml, docProps/core.xml);
@@ -126,7 +128,8 @@ std::optional<DocumentText> readOdt(const QByteArray& bytes, const QString& name
     QString why;
     if (!zip.open(bytes, &why)) return fail(why);
     const QString contentPath = QStringLiteral("content.xml");
-    const auto content = requiredPart(zip, contentPath, u"an OpenDocument text"_s, &why);
+    const auto content = requiredPart(
+        zip, contentPath, QCoreApplication::translate("Documents", "an OpenDocument text"), &why);
     if (!content) return fail(why);
 
     QXmlStreamReader xml(*content);
@@ -286,7 +289,8 @@ std::optional<DocumentText> readDocx(const QByteArray& bytes, const QString& nam
     const QString stylesPath = mainPath.first(slash + 1) + QStringLiteral("styles.xml");
     if (!parts.optional(stylesPath, &part)) return fail(why);
     if (!part.isEmpty() && !readWordStyles(part, stylesPath, styles, &why)) return fail(why);
-    const auto main = requiredPart(zip, mainPath, u"a Word document"_s, &why);
+    const auto main = requiredPart(
+        zip, mainPath, QCoreApplication::translate("Documents", "a Word document"), &why);
     if (!main) return fail(why);
     // Footnotes and endnotes are read after the paragraph that cites them; a notes part that
     // cannot be read is passed over.

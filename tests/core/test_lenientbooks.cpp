@@ -5,6 +5,9 @@
 #include "DocumentMaker.h"
 #include "sources/documents/DocumentText.h"
 
+#include <QCoreApplication>
+#include <QTranslator>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -113,4 +116,21 @@ TEST(LenientBooks, AnUndeclaredEntityIsKeptAsWrittenAndHtmlsAreRead) {
         u"libro.fb2"_s, &error);
     ASSERT_TRUE(fb2) << error.toStdString();
     EXPECT_EQ(fb2->text, u"A — &foo;& B\r\n"_s.toUtf8());
+}
+
+// What keeps a document from being read is told in the user's language, as the window's texts.
+TEST(DocumentMessages, AreToldInTheUsersLanguage) {
+    QTranslator esperanto;
+    ASSERT_TRUE(esperanto.load(u"velko_eo"_s, QStringLiteral(VELKO_QM_DIR)));
+    QCoreApplication::installTranslator(&esperanto);
+    QString error;
+    EXPECT_FALSE(readDocumentBytes("not a zip", u"a.epub"_s, &error));
+    EXPECT_EQ(error, u"a.epub ne estas EPUB-libro: ĝia enhavo estas alispeca."_s);
+    const auto doc =
+        readDocumentBytes(book({{u"b.xhtml"_s, QByteArray()}}), u"libro.epub"_s, &error);
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->notices,
+              QStringList{u"libro.epub: preterpasis tion, kio ne legeblas (b.xhtml); la resto "
+                          u"estas legata."_s});
+    QCoreApplication::removeTranslator(&esperanto);
 }
