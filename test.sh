@@ -6,6 +6,9 @@ set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/deps.sh
 velko_install "${VELKO_RUN_PACKAGES[@]}" "${VELKO_TEST_PACKAGES[@]}"
+# Everything a test needs is installed now: a test that finds espeak-ng or a sound server missing
+# fails rather than skips.
+export VELKO_TESTS_REQUIRE_ALL=1
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-test -j"$(nproc)"
 cd build-test

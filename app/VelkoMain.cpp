@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
     // LANG), before the window sets its texts.
     installTranslator(QLocale::system());
     QtDialogs dialogs;
-    SynthDriver driver(dialogs);
+    SynthDriver driver;
     velkoForm form(driver, dialogs);
     dialogs.setParent(&form);
 

@@ -5,6 +5,7 @@
 #include "engine/SynthWorkers.h"
 #include "platform/SingleInstance.h"
 #include "platform/SoundPlayer.h"
+#include "platform/SoundServerProbe.h"
 #include "reader/WordFollower.h"
 #include "sources/KeyCodes.h"
 
@@ -38,6 +39,8 @@ QFont face(const char* family, qreal points) {
 const char* const century = "C059";
 // The layout's height, and a status line below it.
 constexpr int clientHeightTwips = 6315 + 330;
+// How long a reading waits for the sound server to answer before it says there is no sound.
+constexpr int soundServerWaitMs = 3000;
 const char* const gothic = "IPAPGothic";     // proportional Japanese Gothic
 const char* const gothicFixed = "IPAGothic"; // fixed-pitch Japanese Gothic
 
@@ -98,6 +101,11 @@ velkoForm::velkoForm(SynthDriver& driver, Dialogs& dialogs, QWidget* parent)
     buildMenus();
     buildAccess();
     buildStatus();
+    // Without a synthesizer that starts nothing can be read: the program ends, saying why.
+    connect(&driver_, &SynthDriver::startFailed, this, [this](const QString& error) {
+        dialogs_.message(error);
+        dialogs_.endProgram(1);
+    });
 }
 
 velkoForm::~velkoForm() {
@@ -187,18 +195,18 @@ void velkoForm::buildControls() {
     bytesLeftView_ = std::make_unique<LineTextView>(bytesLeftBox_);
 
     reader_ = std::make_unique<ScreenReader>(session_, driver_, *mainView_);
+    // The espeak-ng VELKO is built with plays through the desktop's sound server, and without one
+    // reads on in silence: each of its readings first asks whether the server answers.
+    reader_->setSoundCheck([this](QString* why) {
+        return !SynthWorkers::standFor(driver_.enginePath()) ||
+               soundServerAnswers({}, soundServerWaitMs, why);
+    });
     // The command box shows the options of the piece being spoken; the title, the settings.
     connect(&session_, &ReadingSession::pieceStarted, this,
             [this](const SynthCommand& command) { commandView_->setText(command.shown); });
     connect(&session_, &ReadingSession::settingsChanged, this, &velkoForm::TTLsettei);
-    // Where a file's reading stands is kept as it goes on (written at most every few seconds).
-    connect(&session_, &ReadingSession::pieceStarted, this, [this] { keepPlace(false); });
-
-    places_ = new PlaceStore(PlaceStore::defaultFolder(), this);
-    loader_ = new DocumentLoader(this);
-    connect(loader_, &DocumentLoader::chunkReady, this, &velkoForm::documentChunkReady);
-    connect(loader_, &DocumentLoader::finished, this, &velkoForm::documentFinished);
-    connect(loader_, &DocumentLoader::failed, this, &velkoForm::documentFailed);
+    fileReading_ = new FileReading(session_, *mainView_, PlaceStore::defaultFolder(), this);
+    connectFileReading();
 
     connect(pasteButton_, &QPushButton::clicked, this, &velkoForm::pst_Click);
     connect(speakButton_, &QPushButton::clicked, this, &velkoForm::speak_Click);

@@ -2,12 +2,10 @@
 #include "engine/SpeechExport.h"
 #include "platform/Dialogs.h"
 #include "platform/widgets/WidgetTextViews.h"
-#include "reader/PlaceStore.h"
+#include "reader/FileReading.h"
 #include "reader/ReadingSession.h"
 #include "reader/SavedSettings.h"
 #include "reader/ScreenReader.h"
-#include "sources/FileSlot.h"
-#include "sources/documents/DocumentLoader.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -114,25 +112,16 @@ private:
     void Command5_Click();
     void CommandNxt_Click();
     void haltReading();
-    void readFL2(int kbn);
-    // Shows a chunk read from the file `path` (File, Next, a chapter, a kept place) with the
-    // caret at `caret`; false when there was none to show.
-    bool showChunk(const ChunkStep& step, const QString& path, qsizetype caret);
+    void readFL2(ChunkWanted kbn);
+    // Draws what the file read announces: its name, a chunk, the rest of a document, a failure.
+    void connectFileReading();
+    void fileNamed(const QString& path);
+    void chunkShown(const ShownChunk& chunk);
+    void fileReadingFailed(FileReading::Failure failure, const QString& message);
 
     // --- documents, their chapters, and where each file's reading stands ---
-    void openDocument(const QString& path);
-    void documentChunkReady(const DocumentChunk& chunk);
-    void documentFinished(const DocumentStream& stream);
-    void documentFailed(const QString& message);
     void chapters_Click();
     void fromStart_Click();
-    // The file read with File from now on (`key` nothing when its place is not kept); what
-    // another file or Paste leaves behind is forgotten.
-    void startFileReading(std::optional<FileKey> key, bool document);
-    // Where the reading stands now is kept for the current file; written at once with `now`.
-    void keepPlace(bool now);
-    // The caret in the chunk shown, as its text counts it.
-    qsizetype chunkCaret() const;
     // Says that the reading goes on from a kept place.
     void announceContinued(const ReadingPlace& place);
 
@@ -198,23 +187,9 @@ private:
     std::unique_ptr<LineTextView> fileNameView_, sizeView_, commandView_, bytesLeftView_;
 
     // --- what the window keeps ---
-    QString fileName_; // the current text file
     QString searchText_;
-    FileSlot files_;
-    // The document File reads: its stream once read whole, the reading going on, and the place
-    // it was asked to start at.
-    DocumentLoader* loader_ = nullptr;
-    std::optional<DocumentStream> document_;
-    QString loadingPath_;
-    std::optional<FileKey> loadingKey_;
-    std::optional<ReadingPlace> loadingPlace_;
-    // The places kept between runs, the file whose place is kept now, and the chunk shown.
-    PlaceStore* places_ = nullptr;
-    std::optional<FileKey> placeKey_;
-    bool placeInDocument_ = false;
-    qint64 shownChunk_ = 0;
-    qint64 shownChunkStart_ = 0;
-    QString shownText_; // the chunk as read, whose carets places count
+    // The file read with File or the file-name box, its document, and the places kept.
+    FileReading* fileReading_ = nullptr;
 
     // Whether a screen reader is in use, as the desktop says and as the user chose (unset: as the
     // desktop says); whether the program echoes keys (unset: only without a screen reader).

@@ -164,8 +164,11 @@ void velkoForm::readingStateChanged(ReadingState state) {
     // Nothing typed during a reading changes the text, and so never the unit being read.
     static_cast<PasteSafeTextEdit*>(mainText_)->setHeld(session_.readBusy());
     if (state == ReadingState::Paused) {
-        keepPlace(true);
-        announce(tr("Paused"));
+        fileReading_->keepPlace(true);
+        if (session_.soundLost.isEmpty())
+            announce(tr("Paused"));
+        else
+            announce(tr("No sound (%1): the reading stopped here.").arg(session_.soundLost));
     } else if (state == ReadingState::Idle && lastState_ == ReadingState::Reading)
         announce(tr("Reading finished"));
     lastState_ = state;

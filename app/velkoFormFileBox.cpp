@@ -26,10 +26,7 @@ void velkoForm::mesSpeak2(const QString& a, const QString& v) {
 }
 
 void velkoForm::readflSB() {
-    loader_->cancel();
-    startFileReading(std::nullopt, false);
-    const LineStep step = readLineStep(files_, fileNameView_->text());
-    fileName_ = step.fileName;
+    const LineStep step = fileReading_->readLines(fileNameView_->text());
     if (step.chunkedEnded) nextButton_->hide();
     if (!step.error.isEmpty()) {
         dialogs_.message(step.error);
@@ -43,16 +40,17 @@ void velkoForm::readflSB() {
 
 void velkoForm::flspeak_Click() {
     driver_.stopSpeak();
-    if (fileName_.isEmpty()) return;
+    const QString& fileName = fileReading_->fileName();
+    if (fileName.isEmpty()) return;
     // The synthesizer would read a document's bytes, not its text.
-    if (isDocumentPath(fileName_)) {
+    if (isDocumentPath(fileName)) {
         dialogs_.message(
             tr("Speak[File] reads text files: a document is read with Speak[Screen]."));
         return;
     }
     const SynthCommand command =
         fileSpeakCommand(session_.voiceCode(), session_.settings().pitchValue,
-                         session_.settings().speedValue, fileName_);
+                         session_.settings().speedValue, fileName);
     commandView_->setText(command.shown);
     driver_.runWait(command);
     reader_->focus1();

@@ -14,84 +14,73 @@ void velkoForm::Command5_Click() {
         fileNameView_->setFocus();
         return;
     }
-    if (isDocumentPath(*chosen)) {
-        openDocument(*chosen);
-        return;
-    }
-    fileName_ = *chosen;
-    fileNameView_->setText(fileName_);
-    if (fileName_.isEmpty()) {
-        fileNameView_->setFocus();
-        return;
-    }
-    const std::optional<FileKey> key = fileKeyOf(fileName_);
-    loader_->cancel();
-    startFileReading(key, false);
-    const std::optional<ReadingPlace> kept = key ? places_->placeOf(*key) : std::nullopt;
-    if (!kept || kept->atStart()) {
-        readFL2(0);
-        return;
-    }
-    nextButton_->hide();
-    if (showChunk(readChunkStepAt(files_, fileName_, kept->chunk, kept->chunkStart), fileName_,
-                  kept->caret))
-        announceContinued(*kept);
+    fileReading_->open(*chosen);
 }
 
 void velkoForm::CommandNxt_Click() {
-    readFL2(1);
+    readFL2(ChunkWanted::Next);
 }
 
 void velkoForm::haltReading() {
     reader_->halt();
 }
 
-void velkoForm::readFL2(int kbn) {
+void velkoForm::readFL2(ChunkWanted kbn) {
     nextButton_->hide();
-    if (placeInDocument_) {
-        // A document's chunks come from its text, read whole.
-        if (!document_) return;
-        showChunk(document_->chunkStep(kbn == 0 ? 0 : shownChunk_ + 1), fileName_, 0);
-        keepPlace(false);
-        return;
-    }
-    const QString path = fileNameView_->text();
-    if (showChunk(readChunkStep(files_, kbn == 0, path), path, 0)) keepPlace(false);
+    fileReading_->readChunk(kbn, fileNameView_->text());
 }
 
-bool velkoForm::showChunk(const ChunkStep& step, const QString& path, qsizetype caret) {
-    switch (step.outcome) {
-    case ChunkStep::Outcome::NoPath:
-    case ChunkStep::Outcome::SlotLost:
-        return false;
-    case ChunkStep::Outcome::OpenFailed:
-        dialogs_.message(step.message);
-        fileNameView_->setText(QString());
-        return false;
-    case ChunkStep::Outcome::ReadFailed:
-        fileNameView_->setFocus();
-        return false;
-    case ChunkStep::Outcome::Read:
-        break;
-    }
-    nextButton_->setVisible(step.nextShown);
-    bytesLeftView_->setText(signPadded(step.bytesLeft));
+void velkoForm::connectFileReading() {
+    connect(fileReading_, &FileReading::fileNamed, this, &velkoForm::fileNamed);
+    connect(fileReading_, &FileReading::chunkShown, this, &velkoForm::chunkShown);
+    connect(fileReading_, &FileReading::restKnown, this, [this](bool nextShown, qint64 bytesLeft) {
+        nextButton_->setVisible(nextShown);
+        bytesLeftView_->setText(signPadded(bytesLeft));
+    });
+    connect(fileReading_, &FileReading::failed, this, &velkoForm::fileReadingFailed);
+    connect(fileReading_, &FileReading::placeContinued, this, &velkoForm::announceContinued);
+    connect(fileReading_, &FileReading::languageKnown, this,
+            [this](const QString& language) { session_.takeVoiceFromLanguage(language); });
+    connect(fileReading_, &FileReading::noticed, this, &velkoForm::announce);
+    connect(fileReading_, &FileReading::loadingChanged, this,
+            [this](bool loading) { dialogs_.setBusyPointer(loading); });
+}
+
+void velkoForm::fileNamed(const QString& path) {
+    fileNameView_->setText(path);
+    nextButton_->hide();
+}
+
+void velkoForm::chunkShown(const ShownChunk& chunk) {
+    nextButton_->setVisible(chunk.nextShown);
+    bytesLeftView_->setText(signPadded(chunk.bytesLeft));
     sizeView_->setText(QString());
     dialogs_.setBusyPointer(true);
-    mainView_->setText(step.text);
+    mainView_->setText(chunk.text);
     dialogs_.setBusyPointer(false);
-    sizeView_->setText(signPadded(step.text.size()));
-    shownChunk_ = step.chunk;
-    shownChunkStart_ = step.chunkStart;
-    shownText_ = step.text;
-
-    fileName_ = path;
-    // The title is composed afresh whether or not the name (or a document's language) asked for
+    sizeView_->setText(signPadded(chunk.text.size()));
+    // The title is composed afresh whether or not the name (or a document's language) asks for
     // a voice.
-    const QString language = document_ ? document_->document().language : QString();
-    if (!session_.takeVoiceFromFileName(fileName_) && !session_.takeVoiceFromLanguage(language))
-        TTLsettei();
+    TTLsettei();
     mainView_->setFocus();
-    mainView_->setSelStart(int(boxCaret(shownText_, caret)));
-    return true;
+    mainView_->setSelStart(int(boxCaret(chunk.text, chunk.caret)));
+}
+
+void velkoForm::fileReadingFailed(FileReading::Failure failure, const QString& message) {
+    switch (failure) {
+    case FileReading::Failure::Unnamed:
+        fileNameView_->setText(QString());
+        fileNameView_->setFocus();
+        break;
+    case FileReading::Failure::OpenFailed:
+        dialogs_.message(message);
+        fileNameView_->setText(QString());
+        break;
+    case FileReading::Failure::ReadFailed:
+        fileNameView_->setFocus();
+        break;
+    case FileReading::Failure::Document:
+        dialogs_.message(message);
+        break;
+    }
 }

@@ -35,9 +35,7 @@ void velkoForm::pst_Click() {
 }
 
 void velkoForm::pasteText() {
-    loader_->cancel();
-    startFileReading(std::nullopt, false);
-    fileName_.clear();
+    fileReading_->close();
     TextView& box = *mainView_;
     box.setText(QString());
     box.setFocus();

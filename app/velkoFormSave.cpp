@@ -32,9 +32,10 @@ void velkoForm::saveSpeech_Click() {
 
 void velkoForm::saveChapters_Click() {
     if (saving_) return;
-    if (!document_ || document_->document().chapters.isEmpty()) {
-        dialogs_.message(document_ ? tr("This document has no chapters.")
-                                   : tr("Chapters come with a document: open one with File."));
+    const DocumentStream* document = fileReading_->document();
+    if (!document || document->document().chapters.isEmpty()) {
+        dialogs_.message(document ? tr("This document has no chapters.")
+                                  : tr("Chapters come with a document: open one with File."));
         return;
     }
     const std::optional<QString> path = dialogs_.saveFile(tr("Save chapters as…", "dialog title"),
@@ -48,8 +49,9 @@ void velkoForm::saveChapters_Click() {
     // "book.mp3" asks for the folder "book" of files "01 title.mp3", "02 title.mp3", ...
     const QFileInfo chosen(*path);
     const QString folder = chosen.dir().filePath(chosen.completeBaseName());
-    startSave(new BookSave(bookFromDocument(document_->document(), fileName_), session_.voicing(),
-                           BookTarget{folder, true, *format}, driver_.enginePath(), 0, this),
+    startSave(new BookSave(bookFromDocument(document->document(), fileReading_->fileName()),
+                           session_.voicing(), BookTarget{folder, true, *format},
+                           driver_.enginePath(), 0, this),
               QFileInfo(folder).fileName());
 }
 

@@ -31,7 +31,11 @@ bool velkoForm::Form_Load(const StartupConfig& config) {
         restoreSettings();
     }
     TTLsettei();
-    if (!driver_.findEngine(config.engineLocations)) return false;
+    if (QString error; !driver_.findEngine(config.engineLocations, &error)) {
+        dialogs_.message(error);
+        dialogs_.endProgram(1);
+        return false;
+    }
     if (saved_) followWordsItem_->setChecked(saved_->followWords().value_or(false));
     applyFollowWords();
     // From now on a synthesizer stands ready for the likeliest next piece.
@@ -48,7 +52,7 @@ void velkoForm::owari_Click() {
     // A save in progress leaves no half-made file behind.
     cancelSave();
     reader_->halt();
-    keepPlace(true);
+    fileReading_->keepPlace(true);
     QCoreApplication::processEvents();
     // "Bye" goes its own way: a synthesizer of its own, which the program's end does not touch.
     driver_.runNoWait(QStringLiteral("Bye"), QStringLiteral("en"), NoWait::Alone);

@@ -44,7 +44,7 @@ double msSince(const QElapsedTimer& t) {
 int child(const QString& path, qint64 deep) {
     QuietDialogs dialogs;
     dialogs.chosen = path;
-    SynthDriver synth(dialogs);
+    SynthDriver synth;
     velkoForm form(synth, dialogs);
     FormDriver ui(form);
     QTemporaryDir lockDir;

@@ -11,9 +11,9 @@
 // Usage: bench_player [rounds, 5 by default]. Machine-readable figures are the lines "@ key value".
 #include "NullSinkServer.h"
 #include "bench/median.h"
-#include "bench/sound_monitor.h"
-#include "bench/spawn.h"
 #include "platform/SoundPlayer.h"
+#include "tests/support/SoundMonitor.h"
+#include "tests/support/Spawn.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -189,7 +189,7 @@ int main(int argc, char** argv) {
 
     QTemporaryDir tmp;
     QuietDialogs dialogs;
-    SynthDriver synth(dialogs);
+    SynthDriver synth;
     velkoForm form(synth, dialogs);
     FormDriver ui(form);
     StartupConfig config;

@@ -179,7 +179,7 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     QuietDialogs dialogs;
-    SynthDriver synth(dialogs);
+    SynthDriver synth;
     velkoForm form(synth, dialogs);
     FormDriver ui(form);
     StartupConfig config;

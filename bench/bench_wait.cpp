@@ -2,7 +2,6 @@
 // of the wall time of the wait; the median of several waits.
 // Usage: bench_wait [rounds, 3 by default]. Machine-readable figures are the lines "@ key value".
 #include "bench/median.h"
-#include "bench/quiet_dialogs.h"
 #include "engine/SynthDriver.h"
 
 #include <QCoreApplication>
@@ -25,8 +24,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     qputenv("BENCH_SYNTH_MS", "3000");
-    QuietDialogs dialogs;
-    SynthDriver synth(dialogs);
+    SynthDriver synth;
     if (!synth.findEngine({QStringLiteral(BENCH_SYNTH_PATH)})) return 1;
     std::vector<double> percent;
     for (int r = 0; r < rounds; ++r) {

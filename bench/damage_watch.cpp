@@ -1,6 +1,6 @@
 #include "bench/damage_watch.h"
 
-#include "bench/spawn.h"
+#include "tests/support/Spawn.h"
 #include "bench/x_watch.h"
 
 #include <X11/Xlib.h>

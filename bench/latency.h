@@ -6,7 +6,7 @@
 // latency_words.cpp (the same with each word followed).
 #include "bench/damage_watch.h"
 #include "bench/proc_events.h"
-#include "bench/sound_monitor.h"
+#include "tests/support/SoundMonitor.h"
 #include "bench/x_watch.h"
 #include "tests/e2e/driver.h"
 

@@ -2,7 +2,7 @@
 // nothing is spoken.
 #include "bench/latency.h"
 
-#include "bench/spawn.h"
+#include "tests/support/Spawn.h"
 
 #include <QDir>
 #include <QFile>

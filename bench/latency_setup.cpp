@@ -3,7 +3,7 @@
 // for the synthesizer runs it starts.
 #include "bench/latency.h"
 
-#include "bench/spawn.h"
+#include "tests/support/Spawn.h"
 
 #include <QDir>
 #include <QFile>

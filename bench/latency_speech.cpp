@@ -4,7 +4,7 @@
 
 #include "bench/median.h"
 #include "bench/sentences.h"
-#include "bench/spawn.h"
+#include "tests/support/Spawn.h"
 
 #include <QFile>
 

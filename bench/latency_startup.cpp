@@ -3,7 +3,7 @@
 #include "bench/latency.h"
 
 #include "bench/median.h"
-#include "bench/spawn.h"
+#include "tests/support/Spawn.h"
 
 #include <QFileInfo>
 #include <QThread>

@@ -26,7 +26,7 @@
 
 #include "bench/median.h"
 #include "bench/sentences.h"
-#include "bench/spawn.h"
+#include "tests/support/Spawn.h"
 #include "engine/SynthStream.h"
 #include "engine/SynthWorkers.h"
 

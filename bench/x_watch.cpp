@@ -1,6 +1,6 @@
 #include "bench/x_watch.h"
 
-#include "bench/spawn.h"
+#include "tests/support/Spawn.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

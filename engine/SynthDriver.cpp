@@ -2,7 +2,6 @@
 
 #include "engine/CommandLine.h"
 #include "platform/ChildProcess.h"
-#include "platform/Dialogs.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -29,7 +28,7 @@ ChildProcess::Stdio stdioFor(const Launch& launch) {
 constexpr int prepareDelayMs = 150;
 } // namespace
 
-SynthDriver::SynthDriver(Dialogs& dialogs, QObject* parent) : QObject(parent), dialogs_(dialogs) {
+SynthDriver::SynthDriver(QObject* parent) : QObject(parent) {
     prepareSoon_ = new QTimer(this);
     prepareSoon_->setSingleShot(true);
     prepareSoon_->setInterval(prepareDelayMs);
@@ -91,16 +90,13 @@ std::optional<QString> findSynthesizer(const QStringList& locations, QString* er
     return std::nullopt;
 }
 
-bool SynthDriver::findEngine(const QStringList& locations) {
+bool SynthDriver::findEngine(const QStringList& locations, QString* error) {
     if (!enginePath_.isEmpty()) return true;
-    QString error;
-    if (std::optional<QString> found = findSynthesizer(locations, &error)) {
+    if (std::optional<QString> found = findSynthesizer(locations, error)) {
         enginePath_ = *found;
         return true;
     }
     if (!locations.isEmpty()) enginePath_ = locations.last();
-    dialogs_.message(error);
-    dialogs_.endProgram(1);
     return false;
 }
 
@@ -138,8 +134,7 @@ void SynthDriver::runWait(const SynthCommand& command) {
         if (!process->start(enginePath_, launch.args, stdioFor(launch), &error)) process.reset();
     }
     if (!process) {
-        dialogs_.message(error);
-        dialogs_.endProgram(1);
+        emit startFailed(error);
         return;
     }
     ChildProcess* p = process.get();
@@ -162,15 +157,15 @@ void SynthDriver::runWait(const SynthCommand& command) {
     emit processEnded();
 }
 
-bool SynthDriver::runNoWait(const QString& a, const QString& v, NoWait how) {
-    const SynthCommand command = echoCommand(a, v);
+bool SynthDriver::runNoWait(const QString& text, const QString& voice, NoWait how) {
+    const SynthCommand command = echoCommand(text, voice);
     // Echoes end when they have spoken, however the program ends; one made ready and never
     // given a text ends as its input does, with the program.
     const bool prepared =
-        how == NoWait::Prepared && !a.isEmpty() && readsInputAsArgument(command.options());
+        how == NoWait::Prepared && !text.isEmpty() && readsInputAsArgument(command.options());
     Launch launch{command.args, std::nullopt};
     if (prepared) {
-        launch = {preparedArguments(command.options()), a.toUtf8()};
+        launch = {preparedArguments(command.options()), text.toUtf8()};
         std::unique_ptr<ChildProcess> process =
             startWithText(readyEcho_, command.options(), *launch.input, false, nullptr);
         if (!process) return false;

@@ -10,7 +10,6 @@
 #include <vector>
 
 class ChildProcess;
-class Dialogs;
 class QTimer;
 
 // How runNoWait starts its synthesizer.
@@ -28,22 +27,22 @@ std::optional<QString> findSynthesizer(const QStringList& locations, QString* er
 class SynthDriver : public QObject {
     Q_OBJECT
 public:
-    explicit SynthDriver(Dialogs& dialogs, QObject* parent = nullptr);
+    explicit SynthDriver(QObject* parent = nullptr);
     ~SynthDriver() override;
 
     // Sets the synthesizer's path to the first of `locations` that opens for reading. With none,
-    // reports the error of the last open and ends the program; returns false then.
-    bool findEngine(const QStringList& locations);
+    // returns false with the error of the last open in `error`: the caller decides what follows.
+    bool findEngine(const QStringList& locations, QString* error = nullptr);
     const QString& enginePath() const { return enginePath_; }
 
     // Runs the synthesizer with `command` and returns when that process has ended, serving window
-    // events meanwhile. A start that fails is reported and ends the program. The text of a piece
-    // goes to a synthesizer made ready with the piece's options beforehand when there is one (it
-    // has loaded its voice already, so the sound comes sooner).
+    // events meanwhile. A start that fails is announced (startFailed) and returns at once. The text
+    // of a piece goes to a synthesizer made ready with the piece's options beforehand when there is
+    // one (it has loaded its voice already, so the sound comes sooner).
     void runWait(const SynthCommand& command);
-    // Starts the synthesizer on `a` in voice `v` and returns at once; the process is never waited
-    // for and goes on after the program. False if it cannot start.
-    bool runNoWait(const QString& a, const QString& v, NoWait how = NoWait::Prepared);
+    // Starts the synthesizer on `text` in voice `voice` and returns at once; the process is never
+    // waited for and goes on after the program. False if it cannot start.
+    bool runNoWait(const QString& text, const QString& voice, NoWait how = NoWait::Prepared);
     // Makes a synthesizer ready with `options` for the next piece, ending one made ready with
     // others. Done shortly after the call, so that a run of calls (a bar dragged) starts one.
     void prepare(const QStringList& options);
@@ -63,6 +62,9 @@ signals:
     void processEnded();
     // runNoWait has started a synthesizer so.
     void detachedStarted(const Launch& launch);
+    // runWait could not start the synthesizer: the system's reason. The program cannot read
+    // aloud without it; the window ends it.
+    void startFailed(const QString& error);
 
 private:
     // A synthesizer started ahead of its text, and the options it was started with.
@@ -82,7 +84,6 @@ private:
                                                 const QByteArray& text, bool endsWithProgram,
                                                 QString* error);
 
-    Dialogs& dialogs_;
     QString enginePath_;
     QList<ChildProcess*> waiting_;
     Ready ready_;        // for the next piece runWait speaks

@@ -82,6 +82,8 @@ public:
     // The unit being read (or last read).
     Range currentUnit;
     UnitShown unitShown = UnitShown::Selection;
+    // Why the last reading stopped because its sound could not be played; empty otherwise.
+    QString soundLost;
 
 signals:
     // The voice, pitch or speed changed (not by a markup tag): the title and the synthesizer

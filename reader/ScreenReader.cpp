@@ -9,8 +9,7 @@ void ScreenReader::screenRead() {
     // already in progress goes on.
     if (session_.readBusy()) return;
     session_.setState(ReadingState::Reading);
-    // Each reading tries the sound server again.
-    soundFailed_ = false;
+    session_.soundLost.clear();
     TextView& box = mainText_;
     qsizetype pos = box.selStart();
     session_.userSelection = {int(pos), box.selLength()};
@@ -20,6 +19,13 @@ void ScreenReader::screenRead() {
     box.setMark(TextView::Mark::Paused, 0, 0);
     box.setSelStart(int(pos));
     if (box.selStart() >= box.length()) box.setSelStart(0);
+    // A synthesizer without a sound server reads on in silence to the end: the reading does not
+    // begin, and the caret stays where it is.
+    QString why;
+    if (soundCheck_ && pos < box.length() && !soundCheck_(&why)) {
+        session_.currentUnit = {int(pos), int(PieceCursor::unitLength(box.text(), pos))};
+        soundLost(why);
+    }
 
     // The focus stays where the user puts it: the unit shows without it.
     while (pos < box.length() && session_.state() == ReadingState::Reading) {
@@ -45,7 +51,7 @@ void ScreenReader::screenRead() {
         if (std::exchange(restartUnit_, false)) continue;
         pos += len;
     }
-    // The last unit is heard to its end (through the program, what the sound lost).
+    // The last unit is heard to its end.
     if (follower_) follower_->waitPending(0);
     box.setMark(TextView::Mark::Word, 0, 0);
     box.setMark(TextView::Mark::Reading, 0, 0);
@@ -77,8 +83,6 @@ void ScreenReader::speakPart(const SynthCommand& command) {
         return;
     }
     session_.announcePiece(command);
-    // What word mode queued before its sound failed is spoken first.
-    if (follower_) follower_->waitPending(0);
     driver_.runWait(command);
 }
 
@@ -94,7 +98,6 @@ void ScreenReader::showUnit(int start, int length) {
 void ScreenReader::setWordFollower(WordFollower* follower) {
     if (follower_) QObject::disconnect(follower_, nullptr, &session_, nullptr);
     follower_ = follower;
-    soundFailed_ = false;
     if (!follower_) return;
     // The connections are the session's: they go with the follower or the session.
     QObject::connect(follower_, &WordFollower::unitHeard, &session_, [this](int start, int length) {
@@ -105,14 +108,21 @@ void ScreenReader::setWordFollower(WordFollower* follower) {
     QObject::connect(follower_, &WordFollower::wordHeard, &session_, [this](int start, int length) {
         mainText_.setMark(TextView::Mark::Word, start, length);
     });
-    QObject::connect(follower_, &WordFollower::failed, &session_, [this] { soundFailed_ = true; });
+    QObject::connect(follower_, &WordFollower::failed, &session_, [this](const QString& why) {
+        if (session_.state() == ReadingState::Reading) soundLost(why);
+    });
 }
 
 bool ScreenReader::wordMode() const {
-    return follower_ && !soundFailed_;
+    return follower_ != nullptr;
 }
 
 void ScreenReader::pause() {
+    session_.soundLost.clear();
+    keepUnit(true);
+}
+
+void ScreenReader::keepUnit(bool focus) {
     // The next reading begins again with the unit being spoken: during a reading the selection
     // starts there, unless the user moved the caret meanwhile; a marked unit leaves the caret
     // alone, so its start is taken from the session.
@@ -120,8 +130,13 @@ void ScreenReader::pause() {
     const int unitStart = marked ? session_.currentUnit.start : mainText_.selStart();
     session_.setState(session_.readBusy() ? ReadingState::Pausing : ReadingState::Paused);
     stopSound();
-    focus1();
+    if (focus) focus1();
     mainText_.setSelStart(unitStart);
+}
+
+void ScreenReader::soundLost(const QString& why) {
+    session_.soundLost = why;
+    keepUnit(false);
 }
 
 void ScreenReader::skip() {

@@ -1,6 +1,8 @@
 #pragma once
 #include "reader/ReadingSession.h"
 
+#include <functional>
+
 class SynthDriver;
 class TextView;
 class WordFollower;
@@ -36,18 +38,27 @@ public:
     // unit is shown when its sound begins, the word being heard marked inside it (the follower's
     // process path must run the driver). Null: every piece goes to the driver, as always.
     void setWordFollower(WordFollower* follower);
+    // Whether the sound can be heard (false with the reason): asked once before each reading.
+    using SoundCheck = std::function<bool(QString* why)>;
+    void setSoundCheck(SoundCheck check) { soundCheck_ = std::move(check); }
 
 private:
     void showUnit(int start, int length);
     bool wordMode() const;
     // Ends what is speaking: the driver's piece, and in word mode the sound at once.
     void stopSound();
+    // Stops before the next unit with the caret back at the start of the unit being heard, where
+    // the next reading begins; `focus` gives the text the focus as well.
+    void keepUnit(bool focus);
+    // The sound cannot be played: the reading stops as Pause stops it, saying why, rather than
+    // going on in silence to the end.
+    void soundLost(const QString& why);
 
     ReadingSession& session_;
     SynthDriver& driver_;
     TextView& mainText_;
     WordFollower* follower_ = nullptr;
-    bool soundFailed_ = false; // the follower could not play: the reading goes on without it
+    SoundCheck soundCheck_;
     // Word mode: the unit whose pieces are being queued (a piece ahead of the sound may already
     // belong to the unit after the one heard); the rest of it is not spoken; it is read again
     // from its start.

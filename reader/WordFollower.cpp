@@ -78,6 +78,7 @@ void WordFollower::startNext() {
         const int fd = workers_.start(p.request);
         if (fd < 0) {
             p.turnedDown = true;
+            emit progressed();
             return;
         }
         p.synthesis = std::make_unique<WorkerSynthesis>(fd, p.command.text());
@@ -113,10 +114,12 @@ void WordFollower::readSynthesis() {
     if (state == PieceSynthesis::State::Running) return;
     // Its signal is being told: the synthesis goes once that is over.
     p.synthesis.release()->deleteLater();
-    if (state == PieceSynthesis::State::Done && p.rate > 0)
+    if (state == PieceSynthesis::State::Done && p.rate > 0) {
         p.synthesized = true;
-    else
+    } else {
         p.turnedDown = true;
+        emit progressed();
+    }
     startNext();
 }
 
@@ -135,6 +138,7 @@ void WordFollower::heard(qint64 id) {
     case Event::Kind::PieceEnd:
         if (!pieces_.empty()) pieces_.pop_front();
         startNext();
+        emit progressed();
         break;
     }
 }
@@ -146,11 +150,11 @@ void WordFollower::soundFailed(const QString& reason) {
     for (Piece& p : pieces_)
         p.turnedDown = true;
     emit failed(reason);
+    emit progressed();
 }
 
 void WordFollower::waitPending(int count) {
     const quint64 generation = generation_;
-    QEventLoop loop;
     while (generation_ == generation && pending() > count) {
         Piece& front = pieces_.front();
         if (front.turnedDown) {
@@ -163,7 +167,11 @@ void WordFollower::waitPending(int count) {
             startNext();
             continue;
         }
-        loop.processEvents(QEventLoop::WaitForMoreEvents);
+        // Events are served until something that can end the wait has happened. A wait nested
+        // in a handler of this one is woken by the same signal, and each looks again.
+        QEventLoop loop;
+        connect(this, &WordFollower::progressed, &loop, &QEventLoop::quit);
+        loop.exec();
     }
 }
 
@@ -175,6 +183,7 @@ void WordFollower::stop() {
     events_.clear();
     unit_.reset();
     unitBegun_ = false;
+    emit progressed();
 }
 
 void WordFollower::endSyntheses() {

@@ -58,6 +58,8 @@ signals:
     // The sound could not be played (no sound server, or it went away): every piece not heard
     // whole is read through the process path in its turn, the one that broke off from its start.
     void failed(const QString& reason);
+    // A piece has been heard whole or turned down, or everything stopped: a wait looks again.
+    void progressed();
 
 private:
     struct Unit {

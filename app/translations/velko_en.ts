@@ -727,5 +727,9 @@
         <comment>dialog title</comment>
         <translation>Save chapters as…</translation>
     </message>
+    <message>
+        <source>No sound (%1): the reading stopped here.</source>
+        <translation>No sound (%1): the reading stopped here.</translation>
+    </message>
 </context>
 </TS>

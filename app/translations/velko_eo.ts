@@ -727,5 +727,9 @@
         <comment>dialog title</comment>
         <translation>Konservi ĉapitrojn kiel…</translation>
     </message>
+    <message>
+        <source>No sound (%1): the reading stopped here.</source>
+        <translation>Neniu sono (%1): la legado haltis ĉi tie.</translation>
+    </message>
 </context>
 </TS>

@@ -20,10 +20,12 @@ class DriverTest : public ::testing::Test {
 protected:
     void SetUp() override {
         fake::reset();
-        synth = std::make_unique<SynthDriver>(dialogs);
+        synth = std::make_unique<SynthDriver>();
+        QObject::connect(synth.get(), &SynthDriver::startFailed,
+                         [this](const QString& error) { failures.append(error); });
     }
     void TearDown() override { fake::hold(false); }
-    ScriptedDialogs dialogs;
+    QStringList failures; // what startFailed told
     std::unique_ptr<SynthDriver> synth;
     QTemporaryDir tmp;
 };
@@ -32,8 +34,7 @@ protected:
 TEST_F(DriverTest, FindsTheFirstLocation) {
     ASSERT_TRUE(synth->findEngine({fake::path(), QStringLiteral("/nonexistent/espeak")}));
     EXPECT_EQ(synth->enginePath(), fake::path());
-    EXPECT_TRUE(dialogs.messages.isEmpty());
-    EXPECT_FALSE(dialogs.ended);
+    EXPECT_TRUE(failures.isEmpty());
 }
 
 TEST_F(DriverTest, FallsBackToTheSecondLocation) {
@@ -41,12 +42,11 @@ TEST_F(DriverTest, FallsBackToTheSecondLocation) {
     EXPECT_EQ(synth->enginePath(), fake::path());
 }
 
-TEST_F(DriverTest, WithNeitherLocationReportsTheSecondAndEnds) {
-    EXPECT_FALSE(
-        synth->findEngine({QStringLiteral("/nonexistent/a"), QStringLiteral("/nonexistent/b")}));
-    EXPECT_EQ(dialogs.messages,
-              QStringList{QStringLiteral("No such file or directory /nonexistent/b")});
-    EXPECT_TRUE(dialogs.ended);
+TEST_F(DriverTest, WithNeitherLocationReportsTheSecond) {
+    QString error;
+    EXPECT_FALSE(synth->findEngine(
+        {QStringLiteral("/nonexistent/a"), QStringLiteral("/nonexistent/b")}, &error));
+    EXPECT_EQ(error, QStringLiteral("No such file or directory /nonexistent/b"));
 }
 
 TEST_F(DriverTest, RunWaitPassesTheArgumentsAndServesEventsWhileWaiting) {
@@ -91,7 +91,7 @@ TEST_F(DriverTest, StopSpeakEndsTheWait) {
 TEST_F(DriverTest, StopSpeakWithNothingRunningDoesNothing) {
     ASSERT_TRUE(synth->findEngine({fake::path()}));
     synth->stopSpeak();
-    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_TRUE(failures.isEmpty());
     EXPECT_TRUE(fake::log().isEmpty());
 }
 
@@ -153,7 +153,7 @@ TEST_F(DriverTest, NestedWaitsEachEndWithTheirOwnProcess) {
     }
 }
 
-TEST_F(DriverTest, AStartThatFailsIsReportedAndEndsTheProgram) {
+TEST_F(DriverTest, AStartThatFailsIsReportedAndTheWaitReturns) {
     // A file that opens for reading but cannot be run.
     const QString notProgram = tmp.filePath(QStringLiteral("espeak-ng"));
     QFile f(notProgram);
@@ -161,8 +161,7 @@ TEST_F(DriverTest, AStartThatFailsIsReportedAndEndsTheProgram) {
     f.close();
     ASSERT_TRUE(synth->findEngine({notProgram}));
     synth->runWait(commandOf({"x"}));
-    EXPECT_EQ(dialogs.messages, QStringList{QStringLiteral("Permission denied")});
-    EXPECT_TRUE(dialogs.ended);
+    EXPECT_EQ(failures, QStringList{QStringLiteral("Permission denied")});
     EXPECT_EQ(synth->waitingCount(), 0);
 }
 
@@ -170,8 +169,7 @@ TEST_F(DriverTest, ASynthesizerThatCrashesSimplyEndsTheWait) {
     ASSERT_TRUE(synth->findEngine({fake::path()}));
     fake::setMode("crash");
     synth->runWait(commandOf({"x"}));
-    EXPECT_TRUE(dialogs.messages.isEmpty());
-    EXPECT_FALSE(dialogs.ended);
+    EXPECT_TRUE(failures.isEmpty());
     EXPECT_EQ(fake::log().size(), 1);
 }
 
@@ -387,7 +385,7 @@ TEST_F(DriverTest, APieceWhoseReadySynthesizerDiedIsSpokenByANewOne) {
     ASSERT_EQ(::waitid(P_PID, id_t(ready), &info, WEXITED | WNOWAIT), 0);
     synth->runWait(piece({"-v", "en", "-p", "50"}, "Still heard."));
     EXPECT_EQ(fake::log(), (QList<QStringList>{{"-v", "en", "-p", "50", "Still heard."}}));
-    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_TRUE(failures.isEmpty());
 }
 
 // The same for a key's echo: a dead ready synthesizer does not swallow it.

@@ -179,8 +179,7 @@ TEST_F(Espeak, APieceIsHeardAsItsCommandShowsIt) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("From the file.\n");
     }
-    ScriptedDialogs dialogs;
-    SynthDriver driver(dialogs);
+    SynthDriver driver;
     ASSERT_TRUE(driver.findEngine({fake::path()}));
     QList<Launch> started;
     QObject::connect(&driver, &SynthDriver::processStarted,

@@ -24,7 +24,7 @@ Outcome runExport(const QStringList& args, const char* program = VELKO_EXPORT_PA
 class ExportProgram : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!QFile::exists(QStringLiteral("/usr/bin/espeak-ng"))) GTEST_SKIP() << "no espeak-ng";
+        VELKO_NEEDS(QFile::exists(realEspeak), "espeak-ng is not installed");
         ASSERT_TRUE(tmp.isValid());
         write(QStringLiteral("story_eo.txt"), "Saluton, amiko. \xC4\x88u vi fartas bone?\n");
         write(QStringLiteral("story.txt"), "Saluton, amiko. \xC4\x88u vi fartas bone?\n");

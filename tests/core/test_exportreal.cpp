@@ -28,7 +28,7 @@ std::vector<qint16> spokenAlone(const QStringList& args, const QString& dir) {
 class RealExport : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!QFile::exists(espeak)) GTEST_SKIP() << "espeak-ng is not installed";
+        VELKO_NEEDS(QFile::exists(espeak), "espeak-ng is not installed");
         ASSERT_TRUE(tmp.isValid());
     }
 

@@ -279,8 +279,7 @@ TEST(Markup, UnitsReachTheSynthesizerPieceByPiece) {
     fake::clearLog();
     fake::setSpeakMs(0);
     fake::setMode("");
-    ScriptedDialogs dialogs;
-    SynthDriver synth(dialogs);
+    SynthDriver synth;
     ASSERT_TRUE(synth.findEngine({fake::path()}));
     ReadingSession session;
     MemoryTextView mainText, commandBox;

@@ -55,6 +55,8 @@ protected:
         fake::setSpeakMs(0);
         fake::setMode("");
         ASSERT_TRUE(synth.findEngine({fake::path()}));
+        QObject::connect(&synth, &SynthDriver::startFailed,
+                         [this](const QString& error) { failures.append(error); });
     }
     // Speaks one piece with these settings and reports what reached the synthesizer.
     void speak(const QString& text, const QString& voice, int asideMode, const QString& pitch,
@@ -67,8 +69,8 @@ protected:
             reader.speakPart(*command);
     }
     const QString untouched = QStringLiteral("(untouched)");
-    ScriptedDialogs dialogs;
-    SynthDriver synth{dialogs};
+    SynthDriver synth;
+    QStringList failures; // the synthesizers that could not start
     SpeechSettings settings;
     // The reader speaks a piece: the session announces it, the command box shows it.
     ReadingSession session;
@@ -310,7 +312,7 @@ TEST_F(PhraseTest, SpeaksOnePiecePerCommand) {
         EXPECT_EQ(commandBox.text(), *c.optionPart);
         EXPECT_EQ(fake::log(), QList<QStringList>{c.heard.isEmpty() ? c.args : c.heard});
     }
-    EXPECT_FALSE(dialogs.ended);
+    EXPECT_TRUE(failures.isEmpty());
 }
 
 // The text of a piece goes to the synthesizer's standard input, read whole ("--stdin"), however
@@ -335,8 +337,7 @@ TEST_F(PhraseTest, TextsGoWholeToStandardInput) {
         EXPECT_EQ(fake::log(),
                   (QList<QStringList>{{"-v", "en", "-p", "50", "--stdin", "<stdin>" + c.body}}));
     }
-    EXPECT_FALSE(dialogs.ended);
-    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_TRUE(failures.isEmpty());
 }
 
 // Whatever the piece holds, it starts at most one synthesizer, and its text arrives as one

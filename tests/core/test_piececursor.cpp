@@ -19,8 +19,7 @@ QList<Args> planned(PiecesFromTop& plan, QList<qsizetype>* ends = nullptr) {
 
 // What the screen reader speaks of `text` read from the top in a session with this voicing.
 QList<Args> readAloud(const QString& text, const Voicing& voicing) {
-    ScriptedDialogs dialogs;
-    SynthDriver synth(dialogs);
+    SynthDriver synth;
     EXPECT_TRUE(synth.findEngine({fake::path()}));
     ReadingSession session;
     session.voicing() = voicing;

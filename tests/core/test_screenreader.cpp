@@ -32,8 +32,7 @@ protected:
             if (whileSpoken) whileSpoken(spoken.last());
         });
     }
-    ScriptedDialogs dialogs;
-    SynthDriver synth{dialogs};
+    SynthDriver synth;
     MemoryTextView box;
     ReadingSession session;
     MarkupState& markup = session.markup();
@@ -159,4 +158,45 @@ TEST_F(ReaderLogic, TheTextIsTakenAfreshForEveryUnit) {
     for (const Spoken& s : spoken)
         pieces.append(s.piece);
     EXPECT_EQ(pieces, (QStringList{"One.", "Dos.", "Tres."}));
+}
+
+// Expects: the sound check is asked once before each reading; when the sound cannot be heard the
+// reading does not begin: nothing is spoken, the caret stays where it was with its unit marked
+// as Pause marks it, and the reason is kept for the window to say.
+TEST_F(ReaderLogic, WithoutSoundTheReadingStopsWhereTheListenerIsAndSaysWhy) {
+    int asked = 0;
+    bool answers = true;
+    reader.setSoundCheck([&](QString* why) {
+        ++asked;
+        if (!answers) *why = QStringLiteral("Connection refused");
+        return answers;
+    });
+    box.setText(QStringLiteral("One. Two. Three."));
+    box.setSelStart(5);
+    reader.screenRead();
+    EXPECT_EQ(asked, 1) << "once a reading, not once a piece";
+    EXPECT_EQ(spoken.size(), 2);
+    EXPECT_EQ(session.soundLost, QString());
+    EXPECT_EQ(session.state(), ReadingState::Idle);
+
+    for (const UnitShown shown : {UnitShown::Selection, UnitShown::Mark}) {
+        SCOPED_TRACE(int(shown));
+        session.unitShown = shown;
+        spoken.clear();
+        answers = false;
+        box.setSelStart(5);
+        reader.screenRead();
+        EXPECT_TRUE(spoken.isEmpty());
+        EXPECT_EQ(session.soundLost, QStringLiteral("Connection refused"));
+        EXPECT_EQ(session.state(), ReadingState::Paused);
+        EXPECT_EQ(box.selStart(), 5);
+        EXPECT_EQ(box.marks[int(TextView::Mark::Paused)], std::make_pair(5, 5));
+
+        // Once the sound is back, the next reading begins there and forgets the reason.
+        answers = true;
+        reader.screenRead();
+        ASSERT_FALSE(spoken.isEmpty());
+        EXPECT_EQ(spoken.first().piece, QStringLiteral("Two."));
+        EXPECT_EQ(session.soundLost, QString());
+    }
 }

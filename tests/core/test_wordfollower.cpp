@@ -17,6 +17,7 @@ namespace {
 struct Told {
     QStringList words;     // as the box holds them
     QList<int> unitStarts; // of the units heard
+    QStringList sequence;  // the words, each unit's start told as "|" before them
     QStringList processPath;
     QStringList failures; // of the sound
 };
@@ -25,9 +26,9 @@ class WordFollowerTest : public RealEspeakTest {
 protected:
     void SetUp() override {
         RealEspeakTest::SetUp();
-        if (IsSkipped()) return;
+        if (IsSkipped() || HasFatalFailure()) return;
         QString error;
-        if (!server_.start(&error)) GTEST_SKIP() << "no sound server: " << qPrintable(error);
+        VELKO_NEEDS(server_.start(&error), "a sound server: " + error.toStdString());
         player_ = std::make_unique<SoundPlayer>(nullptr, SoundPlayerOptions{server_.address()});
         follower_ =
             std::make_unique<WordFollower>(workers_, *player_, [this](const SynthCommand& c) {
@@ -35,9 +36,12 @@ protected:
             });
         QObject::connect(follower_.get(), &WordFollower::wordHeard, [this](int start, int length) {
             told_.words.append(box_.mid(start, length));
+            told_.sequence.append(box_.mid(start, length));
         });
-        QObject::connect(follower_.get(), &WordFollower::unitHeard,
-                         [this](int start, int) { told_.unitStarts.append(start); });
+        QObject::connect(follower_.get(), &WordFollower::unitHeard, [this](int start, int) {
+            told_.unitStarts.append(start);
+            told_.sequence.append(QStringLiteral("|"));
+        });
         QObject::connect(follower_.get(), &WordFollower::failed,
                          [this](const QString& reason) { told_.failures.append(reason); });
     }
@@ -75,6 +79,9 @@ TEST_F(WordFollowerTest, TheWordsOfASentenceAreHeardInOrderNoneSkipped) {
     EXPECT_EQ(told_.words, (QStringList{"La", "ĉielo", "brilas", "tre", "hele", "super", "ŝia",
                                         "verda", "kampo", "C^u", "vi", "vidas"}));
     EXPECT_EQ(told_.unitStarts, (QList<int>{second, third}));
+    // Each unit is told before its first word, which it would otherwise clear at once.
+    EXPECT_EQ(told_.sequence, (QStringList{"|", "La", "ĉielo", "brilas", "tre", "hele", "super",
+                                           "ŝia", "verda", "kampo", "|", "C^u", "vi", "vidas"}));
     EXPECT_TRUE(told_.processPath.isEmpty());
 }
 
@@ -144,7 +151,7 @@ class WordModeTest : public WordFollowerTest {
 protected:
     void SetUp() override {
         WordFollowerTest::SetUp();
-        if (IsSkipped()) return;
+        if (IsSkipped() || HasFatalFailure()) return;
         ASSERT_TRUE(driver_.findEngine({realEspeak}));
         session_.chooseLanguage(0);
         session_.voicing().voice = QStringLiteral("eo");
@@ -157,8 +164,7 @@ protected:
                              if (box_.text().mid(at, words.size()) == words) act();
                          });
     }
-    ScriptedDialogs dialogs_;
-    SynthDriver driver_{dialogs_};
+    SynthDriver driver_;
     ReadingSession session_;
     MarkLog box_;
     ScreenReader reader_{session_, driver_, box_};
@@ -202,6 +208,19 @@ TEST_F(WordModeTest, ASkipWhileTheNextUnitIsQueuedReadsThatUnitWhole) {
     whenHeard(QStringLiteral("kvar"), [this] { reader_.skip(); });
     reader_.screenRead();
     EXPECT_EQ(box_.words, (QStringList{"Unu", "du", "tri", "kvar", "Ses", "sep", "Ok"}));
+}
+
+TEST_F(WordModeTest, ASoundServerThatGoesAwayStopsTheReadingAtTheUnitHeard) {
+    box_.setText(QStringLiteral("Unua frazo. Dua frazo estas iom pli longa ol la unua. Tria."));
+    whenHeard(QStringLiteral("pli "), [this] { server_.stop(); });
+    reader_.screenRead();
+    // Not read on in silence to the end: stopped as Pause stops, at the unit being heard.
+    EXPECT_EQ(session_.state(), ReadingState::Paused);
+    EXPECT_FALSE(session_.soundLost.isEmpty());
+    EXPECT_EQ(box_.selStart(), int(box_.text().indexOf(u"Dua")));
+    EXPECT_FALSE(box_.units.contains(QStringLiteral("Tria.")));
+    EXPECT_FALSE(told_.failures.isEmpty());
+    told_.failures.clear();
 }
 
 TEST_F(RealEspeakTest, WithoutASoundServerEveryPieceIsReadByTheProcessPathInOrder) {

@@ -75,6 +75,11 @@ TEST(WordPlaces, EachToldWordIsMarkedWhereTheUnitHoldsIt) {
          u"C^u vi s^atas c^okoladon?",
          "eo",
          {"C^u", "vi", "s^atas", "c^okoladon"}},
+        // The caret's "x" stands for the caret, not for a literal x further on.
+        {"an x-system letter, a literal x later",
+         u"C^u Linux funkcias?",
+         "eo",
+         {"C^u", "Linux", "funkcias"}},
         {"Esperanto letters as such",
          u"Ĉu vi ŝatas ĉokoladon?",
          "eo",

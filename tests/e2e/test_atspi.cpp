@@ -259,3 +259,61 @@ TEST_F(Accessibility, MessageAndInputBoxesAreDialogsCentredOnTheWindowWithTheirT
         << messageBox.objects.join(u'|').toStdString();
     app->key({QStringLiteral("Return")}, message);
 }
+
+// Expects: the program started by an Esperanto user (LANGUAGE=eo, not the tests' C locale)
+// shows its window in Esperanto from the start: its title and every control's name.
+TEST_F(Accessibility, StartedInEsperantoEveryCaptionIsEsperanto) {
+    env.remove(QStringLiteral("LC_ALL"));
+    env.remove(QStringLiteral("LC_MESSAGES"));
+    env.remove(QStringLiteral("LANG"));
+    env.insert(QStringLiteral("LANGUAGE"), QStringLiteral("eo"));
+    app = std::make_unique<Velko>(env);
+    ASSERT_TRUE(startProgram(*app, QStringLiteral(VELKO_PATH)));
+    const AccessibleObject* window = nullptr;
+    QList<AccessibleObject> all;
+    QString error;
+    const bool shown = waitUntil([&] {
+        all = readAccessibleWindows(env, &error).value_or(QList<AccessibleObject>());
+        window = nullptr;
+        for (const AccessibleObject& w : all)
+            if (w.name.startsWith(u" VELKO  Ver. 2.0") && w.states.contains(u"showing"))
+                window = &w;
+        return window && !window->children.isEmpty();
+    });
+    ASSERT_TRUE(shown) << "the main window is not on the accessibility bus: "
+                       << error.toStdString();
+    EXPECT_TRUE(window->name.contains(u"lingvo:")) << window->name.toStdString();
+    QStringList names;
+    for (const AccessibleObject& c : window->children.constFirst().children)
+        if (c.states.contains(u"focusable")) names.append(c.name);
+    EXPECT_EQ(names,
+              (QStringList{"Legota teksto", "Alglui", "Legi[Ekranon]", "Dosiero", "Dosiernomo",
+                           "Legi[Tuton]", "Paŭzo", "Eliri", "Grando", "Komandlinio", "Tonalto",
+                           "Rapido", "Sekva", "Restantaj bajtoj"}));
+}
+
+// Expects: with no sound server to play through (none runs for this test's program), Speak in
+// the real program reads nothing in silence: the status line says there is no sound, and no
+// synthesizer is at work.
+TEST_F(Accessibility, WithoutASoundServerSpeakSaysSoAndReadsNothing) {
+    app = std::make_unique<Velko>(env);
+    ASSERT_TRUE(startProgram(*app, QStringLiteral(VELKO_PATH)));
+    windows();
+    typeIntoText1(QStringLiteral("One. Two. Three."));
+    app->key({QStringLiteral("F5")});
+    QString said;
+    const bool told = waitUntil(
+        [&] {
+            QString error;
+            const QList<AccessibleObject> all =
+                readAccessibleWindows(env, &error).value_or(QList<AccessibleObject>());
+            for (const AccessibleObject& w : all)
+                for (const AccessibleObject* o : w.descendants())
+                    if (o->name.startsWith(u"No sound (")) said = o->name;
+            return !said.isEmpty();
+        },
+        60000);
+    ASSERT_TRUE(told) << "the status line never said there is no sound";
+    EXPECT_TRUE(said.endsWith(u"): the reading stopped here.")) << said.toStdString();
+    EXPECT_TRUE(busyChildrenOf(app->process().pid()).isEmpty()) << "a synthesizer is at work";
+}

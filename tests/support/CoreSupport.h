@@ -2,6 +2,7 @@
 // What the tests of the logic share: readable texts in failure messages, boxes answered by
 // script, the stand-in synthesizer and its log, a text box held in memory, and the processes
 // this one has started. Qt Core only.
+#include "Needs.h"
 #include "engine/SynthCommand.h"
 #include "engine/SynthDriver.h"
 #include "platform/Dialogs.h"
@@ -149,13 +150,11 @@ QString fakeSpoken(const std::vector<qint16>& samples, int perByte = 10);
 // last argument.
 QString launchText(const Launch& launch);
 
-// The tests that run the real synthesizer: skipped where it is not installed.
+// The tests that run the real synthesizer: skipped where it is not installed (VELKO_NEEDS).
 inline const QString realEspeak = QStringLiteral("/usr/bin/espeak-ng");
 class RealEspeakTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        if (!QFile::exists(realEspeak)) GTEST_SKIP() << "espeak-ng is not installed";
-    }
+    void SetUp() override { VELKO_NEEDS(QFile::exists(realEspeak), "espeak-ng is not installed"); }
 };
 
 // A sound sink in memory: what it was given, and how it ended.

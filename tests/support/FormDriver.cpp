@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -114,6 +115,12 @@ void FormDriver::key(Box box, Qt::Key key, Qt::KeyboardModifiers modifiers, cons
     QTest::sendKeyEvent(QTest::Click, widget(box), key, keyText(key, modifiers, text), modifiers);
 }
 
+void FormDriver::commit(Box box, const QString& text) {
+    QInputMethodEvent event;
+    event.setCommitString(text);
+    QCoreApplication::sendEvent(widget(box), &event);
+}
+
 void FormDriver::setText(Box box, const QString& text) {
     view(box).setText(text);
 }
@@ -162,7 +169,7 @@ QStringList FormDriver::fileMenuCaptions() const {
 }
 
 bool FormDriver::documentLoading() const {
-    return form_.loader_->loading();
+    return form_.fileReading_->loading();
 }
 
 QString FormDriver::status() const {
@@ -336,11 +343,11 @@ QString FormDriver::voiceLabel() const {
 }
 
 QString FormDriver::fileName() const {
-    return form_.fileName_;
+    return form_.fileReading_->fileName();
 }
 
 void FormDriver::setFileName(const QString& path) {
-    form_.fileName_ = path;
+    form_.fileReading_->setFileName(path);
 }
 
 QString FormDriver::searchText() const {
@@ -360,5 +367,5 @@ ReadingSession& FormDriver::session() const {
 }
 
 FileSlot& FormDriver::files() const {
-    return form_.files_;
+    return form_.fileReading_->slot();
 }

@@ -40,6 +40,8 @@ public:
     // user's key). `text` is the character the key types, if any.
     void key(Box box, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
              const QString& text = {});
+    // Text committed into the box by an input method (ibus and the like), which sends no key.
+    void commit(Box box, const QString& text);
     // A text put into the box at once, as its view writes it (every line break one break).
     void setText(Box box, const QString& text);
     // A mouse click at `at` inside the main box, through the window, so that a right button

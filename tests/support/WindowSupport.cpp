@@ -12,7 +12,7 @@ void FormTest::SetUp() {
 void FormTest::restart(const QStringList& engineLocations) {
     ui.reset();
     form.reset();
-    synth = std::make_unique<SynthDriver>(dialogs);
+    synth = std::make_unique<SynthDriver>();
     form = std::make_unique<velkoForm>(*synth, dialogs);
     ui = std::make_unique<FormDriver>(*form);
     StartupConfig config;

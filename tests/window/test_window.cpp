@@ -208,7 +208,7 @@ TEST_F(WindowTest, ExitWhileSpeakingCutsThePieceShort) {
 TEST_F(WindowTest, ASecondInstanceIsRefusedAndTheFirstKeepsItsState) {
     ui->chooseLanguage(2);
     ScriptedDialogs secondDialogs;
-    SynthDriver secondSynth(secondDialogs);
+    SynthDriver secondSynth;
     velkoForm second(secondSynth, secondDialogs);
     StartupConfig config;
     config.engineLocations = {fake::path()};
@@ -223,7 +223,7 @@ TEST_F(WindowTest, ASecondInstanceIsRefusedAndTheFirstKeepsItsState) {
 
 TEST_F(WindowTest, ALockFileThatCannotBeMadeIsReportedAndEndsTheProgram) {
     ScriptedDialogs secondDialogs;
-    SynthDriver secondSynth(secondDialogs);
+    SynthDriver secondSynth;
     velkoForm second(secondSynth, secondDialogs);
     StartupConfig config;
     config.engineLocations = {fake::path()};
@@ -237,7 +237,7 @@ TEST_F(WindowTest, ALockFileThatCannotBeMadeIsReportedAndEndsTheProgram) {
 TEST(StartUp, WithoutASynthesizerTheWindowIsNeverReady) {
     QTemporaryDir tmp;
     ScriptedDialogs dialogs;
-    SynthDriver synth(dialogs);
+    SynthDriver synth;
     velkoForm form(synth, dialogs);
     StartupConfig config;
     config.engineLocations = {QStringLiteral("/nonexistent/espeak-ng"),
@@ -247,4 +247,26 @@ TEST(StartUp, WithoutASynthesizerTheWindowIsNeverReady) {
     EXPECT_EQ(dialogs.messages,
               QStringList{QStringLiteral("No such file or directory /nonexistent/espeak")});
     EXPECT_TRUE(dialogs.ended);
+}
+
+TEST(StartUp, ASynthesizerThatCannotStartEndsTheProgramSayingWhy) {
+    // A file that opens for reading, so that it is found, but cannot be run.
+    QTemporaryDir tmp;
+    const QString notProgram = tmp.filePath(QStringLiteral("espeak-ng"));
+    QFile f(notProgram);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    ScriptedDialogs dialogs;
+    SynthDriver synth;
+    velkoForm form(synth, dialogs);
+    StartupConfig config;
+    config.engineLocations = {notProgram};
+    config.lockPath = tmp.filePath(QStringLiteral("velko.lock"));
+    ASSERT_TRUE(form.Form_Load(config));
+    FormDriver ui(form);
+    ui.setText(Box::Main, QStringLiteral("Saluton."));
+    ui.press(Button::Speak);
+    EXPECT_EQ(dialogs.messages, QStringList{QStringLiteral("Permission denied")});
+    EXPECT_TRUE(dialogs.ended);
+    EXPECT_EQ(dialogs.endCode, 1);
 }

@@ -1,4 +1,4 @@
-#include "bench/spawn.h"
+#include "Spawn.h"
 
 #include <QFile>
 #include <QThread>

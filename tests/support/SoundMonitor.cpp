@@ -1,6 +1,6 @@
-#include "bench/sound_monitor.h"
+#include "SoundMonitor.h"
 
-#include "bench/spawn.h"
+#include "Spawn.h"
 
 #include <QThread>
 
