@@ -130,7 +130,10 @@ void FileReading::documentFinished(const DocumentStream& stream) {
     document_ = stream;
     const ChunkStep shown = document_->chunkStep(shownChunk_);
     emit restKnown(shown.nextShown, shown.bytesLeft);
-    // What was passed over, and which voice reads when the document did not choose one.
+    if (!session_.takeVoiceFromFileName(fileName_) && !document_->document().language.isEmpty())
+        emit languageKnown(document_->document().language);
+    // What was passed over, and which voice reads when the document did not choose one (the voice
+    // chosen as above).
     QStringList notices = document_->document().notices;
     notices.append(session_.takeDocumentVoice(fileName_, document_->document().language));
     notices.removeAll(QString());
