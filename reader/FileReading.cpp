@@ -122,7 +122,6 @@ void FileReading::documentChunkReady(const DocumentChunk& chunk) {
     showChunk(step, loadingPath_, chunk.caret);
     if (chunk.language && voiceCodeFromAnyName(loadingPath_).isEmpty())
         emit languageKnown(*chunk.language);
-    if (loadingPlace_) emit placeContinued(*loadingPlace_);
 }
 
 void FileReading::documentFinished(const DocumentStream& stream) {
@@ -138,6 +137,8 @@ void FileReading::documentFinished(const DocumentStream& stream) {
     notices.append(session_.takeDocumentVoice(fileName_, document_->document().language));
     notices.removeAll(QString());
     if (!notices.isEmpty()) emit noticed(notices.join(u' '));
+    // Told last, once the book is whole, so that Ctrl+B is what the status line keeps.
+    if (loadingPlace_) emit placeContinued(*loadingPlace_);
 }
 
 void FileReading::documentFailed(const QString& message) {
