@@ -8,9 +8,11 @@
 
 #include <QApplication>
 #include <QLocale>
+#include <memory>
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    // Owned here, and destroyed through this owner when the program ends early (QtDialogs).
+    auto app = std::make_unique<QApplication>(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VELKO"));
     // The user's settings are kept under this name (~/.config/velko/velko.conf).
     QApplication::setOrganizationName(QStringLiteral("velko"));
@@ -18,6 +20,7 @@ int main(int argc, char** argv) {
     // LANG), before the window sets its texts.
     installTranslator(QLocale::system());
     QtDialogs dialogs;
+    dialogs.setApplication(&app);
     SynthDriver driver;
     velkoForm form(driver, dialogs);
     dialogs.setParent(&form);
@@ -31,5 +34,5 @@ int main(int argc, char** argv) {
     ExitSignals signals_;
     QObject::connect(&signals_, &ExitSignals::requested, &form, &velkoForm::Form_Terminate);
     form.show();
-    return app.exec();
+    return app->exec();
 }

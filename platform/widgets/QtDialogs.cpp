@@ -168,10 +168,10 @@ void QtDialogs::setBusyPointer(bool busy) {
 void QtDialogs::endProgram(int code) {
     std::fflush(nullptr);
     // Qt hands a clipboard this program owns to the desktop's clipboard manager only while the
-    // application object is destroyed. The program ends right after, so nothing that called
-    // this (a nested event loop, a handler) ever resumes on the destroyed object.
-    if (QCoreApplication* app = QCoreApplication::instance();
-        qobject_cast<QGuiApplication*>(app) && QGuiApplication::clipboard()->ownsClipboard())
-        app->~QCoreApplication();
+    // application object is destroyed; its owner destroys it. The program ends right after, so
+    // nothing that called this (a nested event loop, a handler) ever resumes on the destroyed
+    // object.
+    if (application_ && *application_ && QGuiApplication::clipboard()->ownsClipboard())
+        application_->reset();
     std::_Exit(code);
 }

@@ -1,12 +1,18 @@
 #pragma once
 #include "platform/Dialogs.h"
 
+#include <memory>
+
+class QApplication;
 class QWidget;
 
 // The real modal boxes, titled "VELKO".
 class QtDialogs : public Dialogs {
 public:
     void setParent(QWidget* parent) { parent_ = parent; }
+    // The program's application object, which endProgram destroys through its owner when the
+    // desktop must be handed the clipboard first.
+    void setApplication(std::unique_ptr<QApplication>* owner) { application_ = owner; }
     void message(const QString& text) override;
     QString input(const QString& prompt, const QString& title, const QString& answer) override;
     std::optional<QString> openFile(const QString& filterName, const QString& pattern,
@@ -21,5 +27,6 @@ public:
 
 private:
     QWidget* parent_ = nullptr;
+    std::unique_ptr<QApplication>* application_ = nullptr;
     bool busy_ = false;
 };
