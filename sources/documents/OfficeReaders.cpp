@@ -292,8 +292,7 @@ std::optional<DocumentText> readDocx(const QByteArray& bytes, const QString& nam
     const auto main = requiredPart(
         zip, mainPath, QCoreApplication::translate("Documents", "a Word document"), &why);
     if (!main) return fail(why);
-    // Footnotes and endnotes are read after the paragraph that cites them; a notes part that
-    // cannot be read is passed over.
+    // Notes are read after the paragraph citing them; a notes part not readable is passed over.
     QHash<QString, QStringList> footnotes, endnotes;
     QStringList skipped;
     for (const auto& [notesName, notes] :
