@@ -16,7 +16,7 @@ runs=${BENCH_RUNS:-3}
 build=build-bench
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DVELKO_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target bench_wait bench_reader bench_files bench_startup \
-    bench_speech bench_latency bench_export bench_player
+    bench_speech bench_latency bench_export bench_player bench_chaptermarks
 bin=$build/bench
 logs=$build/bench-logs
 only=${BENCH_ONLY:-}
@@ -89,6 +89,7 @@ run latency "$bin/bench_latency" "$runs"
 run export "$bin/bench_export" "$runs"
 run player "$bin/bench_player" $((runs * 3))
 run rules "$bin/bench_rules" "$runs"
+run chaptermarks "$bin/bench_chaptermarks"
 
 # Every "@ key value" line of every log; a key printed twice is an error, as it would be ambiguous.
 declare -A F=()
@@ -186,6 +187,9 @@ table=$logs/table.md
     done
     echo "| 6 | Save speech: where the time goes | WAV takes $(fmt export_wav_over_espeak_w 2) times espeak-ng -w | the program's way: one synthesizer process started $(fmt export_start_ms 1) ms, with its voice loaded $(fmt export_start_voice_ms 1) ms, once per piece; through the library one piece at a time $(fmt export_wav_jobs1_s 2) s, $(fmt export_jobs1_extra_ms_per_piece 1) ms a piece more than espeak-ng -w; MP3 encoding alone of espeak-ng's file $(fmt export_mp3_encode_s 2) s | | |"
     echo "| 6 | Save speech: peak memory above a one-sentence save | $(mb export_peak_above_tiny_kb) | one sentence $(mb export_tiny_peak_kb), the largest save $(mb export_peak_kb); the program for every piece $(mb export_processes_peak_kb) | <= 50 MB | $(met "$(v export_peak_above_tiny_kb) <= 51200") |"
+    for book in epub pdf; do
+        echo "| 6 | Chapter marks of a one-file save of a real ${book^^} ($(fmt chaptermarks_${book}_marks 0) chapters) beside its split save: distance from where each chapter's file begins | median $(fmt chaptermarks_${book}_median_s 3) s, worst $(fmt chaptermarks_${book}_worst_s 3) s | $(fmt chaptermarks_${book}_off 0) marks more than 0.5 s off | worst <= 0.5 s | $(met "$(v chaptermarks_${book}_worst_s) <= 0.5") |"
+    done
     echo "| 7 | Playing through the sound server (SoundPlayer, null sink): queued to first sound at the sink | $(fmt player_first_sound_ms 1) ms, p95 $(fmt player_first_sound_p95_ms 1) ms | the sink held $(fmt player_sink_ms 1) ms ahead | <= 10 ms | $(met "$(v player_first_sound_ms) <= 10") |"
     echo "| 7 | Playing: a mark told after its sound left the sink | $(fmt player_mark_lag_ms 1) ms, p95 $(fmt player_mark_lag_p95_ms 1) ms | least $(fmt player_mark_lag_min_ms 1) ms (the recorder is $(fmt player_monitor_delivery_ms 1) ms late) | | |"
     echo "| 7 | Playing: sound at the sink after stop() | $(fmt player_after_stop_ms 1) ms, at most $(fmt player_after_stop_max_ms 1) ms | | <= 30 ms | $(met "$(v player_after_stop_max_ms) <= 30") |"

@@ -87,10 +87,12 @@ int main(int argc, char** argv) {
     QString error;
     // A document's text, chapters and tags; a text file's text alone (split, titled after it).
     Book book;
-    QString language;
+    std::optional<QString> language;
     if (isDocumentPath(r.input)) {
         const std::optional<DocumentText> document = readDocument(r.input, &error);
         if (!document) return failWith(error);
+        for (const QString& notice : document->notices)
+            std::fprintf(stderr, "%s: %s\n", program, notice.toLocal8Bit().constData());
         book = bookFromDocument(*document, r.input);
         language = document->language;
     } else {
@@ -115,7 +117,9 @@ int main(int argc, char** argv) {
                      oneLine(problem).toLocal8Bit().constData());
 
     ReadingSession session;
-    applyExportRequest(r, session, language);
+    const QString notice = applyExportRequest(r, session, language);
+    if (!notice.isEmpty())
+        std::fprintf(stderr, "%s: %s\n", program, notice.toLocal8Bit().constData());
     session.voicing().rules = std::make_shared<const PronunciationRules>(rules.rules);
     BookSave save(std::move(book), session.voicing(), {r.output, r.split, r.format}, *engine,
                   r.jobs);

@@ -41,6 +41,7 @@ void velkoForm::connectFileReading() {
     connect(fileReading_, &FileReading::placeContinued, this, &velkoForm::announceContinued);
     connect(fileReading_, &FileReading::languageKnown, this,
             [this](const QString& language) { session_.takeVoiceFromLanguage(language); });
+    connect(fileReading_, &FileReading::noticed, this, &velkoForm::announce);
     connect(fileReading_, &FileReading::loadingChanged, this,
             [this](bool loading) { dialogs_.setBusyPointer(loading); });
 }

@@ -14,6 +14,7 @@
 #include <taglib/vorbisfile.h>
 #include <taglib/wavfile.h>
 #include <taglib/xiphcomment.h>
+#include <vector>
 
 namespace {
 TagLib::String tagText(const QString& text) {
@@ -42,23 +43,23 @@ void setId3Tags(TagLib::ID3v2::Tag& tag, const SoundTags& tags) {
 }
 
 // One CHAP frame a chapter, "chp1", "chp2"..., each titled by an embedded TIT2, listed in that
-// order by one top-level table of contents titled by the album.
+// order by one top-level table of contents titled by the album. A table of contents counts its
+// entries in one byte: above 255 chapters the top level lists tables ("toc1", "toc2"...) of at
+// most 255 chapters each, as the chapter addendum of ID3v2 allows (and deeper, should those be
+// more than 255).
 void setId3Chapters(TagLib::ID3v2::Tag& tag, const SoundTags& tags) {
     tag.removeFrames("CHAP");
     tag.removeFrames("CTOC");
     if (tags.chapters.isEmpty()) return;
-    auto toc = std::make_unique<TagLib::ID3v2::TableOfContentsFrame>(TagLib::ByteVector("toc"));
-    toc->setIsTopLevel(true);
-    toc->setIsOrdered(true);
     const auto titleFrame = [](const QString& title) {
         auto frame = std::make_unique<TagLib::ID3v2::TextIdentificationFrame>(
             TagLib::ByteVector("TIT2"), TagLib::String::UTF8);
         frame->setText(tagText(title));
         return frame;
     };
-    if (!tags.album.isEmpty()) toc->addEmbeddedFrame(titleFrame(tags.album).release());
     // No byte offsets: a player finds a chapter by its times.
     constexpr unsigned int noOffset = 0xFFFFFFFF;
+    std::vector<TagLib::ByteVector> entries;
     for (qsizetype i = 0; i < tags.chapters.size(); ++i) {
         const SoundChapter& c = tags.chapters[i];
         const TagLib::ByteVector id(QByteArray("chp" + QByteArray::number(i + 1)).constData());
@@ -66,9 +67,31 @@ void setId3Chapters(TagLib::ID3v2::Tag& tag, const SoundTags& tags) {
             id, static_cast<unsigned int>(c.startMs), static_cast<unsigned int>(c.endMs), noOffset,
             noOffset);
         if (!c.title.isEmpty()) chapter->addEmbeddedFrame(titleFrame(c.title).release());
-        tag.addFrame(chapter.release());
-        toc->addChildElement(id);
+        tag.addFrame(chapter.release()); // the tag owns its frames
+        entries.push_back(id);
     }
+    constexpr std::size_t maxEntries = 255;
+    int tables = 0;
+    while (entries.size() > maxEntries) {
+        std::vector<TagLib::ByteVector> grouped;
+        for (std::size_t from = 0; from < entries.size(); from += maxEntries) {
+            const TagLib::ByteVector id(
+                QByteArray("toc" + QByteArray::number(++tables)).constData());
+            auto toc = std::make_unique<TagLib::ID3v2::TableOfContentsFrame>(id);
+            toc->setIsOrdered(true);
+            for (std::size_t i = from; i < std::min(entries.size(), from + maxEntries); ++i)
+                toc->addChildElement(entries[i]);
+            tag.addFrame(toc.release());
+            grouped.push_back(id);
+        }
+        entries = std::move(grouped);
+    }
+    auto toc = std::make_unique<TagLib::ID3v2::TableOfContentsFrame>(TagLib::ByteVector("toc"));
+    toc->setIsTopLevel(true);
+    toc->setIsOrdered(true);
+    if (!tags.album.isEmpty()) toc->addEmbeddedFrame(titleFrame(tags.album).release());
+    for (const TagLib::ByteVector& id : entries)
+        toc->addChildElement(id);
     tag.addFrame(toc.release());
 }
 

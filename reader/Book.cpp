@@ -8,8 +8,20 @@
 #include <algorithm>
 
 namespace {
-// What a file name cannot hold or should not: "/" as "-", control characters and unpaired
-// surrogates as spaces, whitespace runs as one space, none at the ends.
+// `text` without whitespace runs (one space each) and without spaces or dots at either end: a
+// name ending in a dot or a space is refused by FAT.
+QString withoutEndDots(const QString& text) {
+    QString t = text.simplified();
+    while (!t.isEmpty() && (t.front() == u'.' || t.front() == u' '))
+        t.remove(0, 1);
+    while (!t.isEmpty() && (t.back() == u'.' || t.back() == u' '))
+        t.chop(1);
+    return t;
+}
+
+// What a file name cannot hold, here or on the FAT and exFAT of players and phones: "/", "\\",
+// ":" and "|" as "-", "?", "*", "<", ">" and a double quote as "_", control characters and unpaired
+// surrogates as spaces, whitespace runs as one space; no space or dot at the ends.
 QString nameSafe(const QString& title) {
     QString out;
     out.reserve(title.size());
@@ -18,15 +30,17 @@ QString nameSafe(const QString& title) {
         if (c.isHighSurrogate() && i + 1 < title.size() && title[i + 1].isLowSurrogate()) {
             out += c;
             out += title[++i];
-        } else if (c == u'/') {
+        } else if (c == u'/' || c == u'\\' || c == u':' || c == u'|') {
             out += u'-';
+        } else if (c == u'?' || c == u'*' || c == u'<' || c == u'>' || c == u'"') {
+            out += u'_';
         } else if (c.isSurrogate() || c.category() == QChar::Other_Control) {
             out += u' ';
         } else {
             out += c;
         }
     }
-    return out.simplified();
+    return withoutEndDots(out);
 }
 
 // `text` cut to at most `maxBytes` of UTF-8, at the end of a character as a reader sees one (a
@@ -97,7 +111,8 @@ QList<BookPart> bookParts(const Book& book) {
 QString partFileName(int number, int count, const QString& title, SoundFormat format) {
     const int digits = std::max<int>(2, int(QString::number(count).size()));
     QString name = QStringLiteral("%1").arg(number, digits, 10, QLatin1Char('0'));
-    const QString shown = cutToBytes(nameSafe(title), partTitleMaxBytes);
+    // Cut, it may end in a dot or space again.
+    const QString shown = withoutEndDots(cutToBytes(nameSafe(title), partTitleMaxBytes));
     if (!shown.isEmpty()) name += u' ' + shown;
     return name + u'.' + soundFormatExtension(format);
 }

@@ -205,11 +205,18 @@ QString exportUsage(std::span<const QString> voiceCodes) {
         .arg(userRulesFile());
 }
 
-void applyExportRequest(const ExportRequest& request, ReadingSession& session,
-                        const QString& language) {
+QString applyExportRequest(const ExportRequest& request, ReadingSession& session,
+                           const std::optional<QString>& language) {
     session.setSettings({QString::number(request.pitch), QString::number(request.speed)});
     const LanguageTable& table = languageTable();
     for (int row = 0; !request.voice.isEmpty() && !table.langCodes[size_t(row)].isEmpty(); ++row)
-        if (table.langCodes[size_t(row)] == request.voice) return session.chooseLanguage(row);
-    if (!session.takeVoiceFromFileName(request.input)) session.takeVoiceFromLanguage(language);
+        if (table.langCodes[size_t(row)] == request.voice) {
+            session.chooseLanguage(row);
+            return QString();
+        }
+    if (!language) {
+        session.takeVoiceFromFileName(request.input);
+        return QString();
+    }
+    return session.takeDocumentVoice(request.input, *language);
 }

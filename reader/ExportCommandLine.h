@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <span>
 
 // What velko-export is asked to do.
@@ -52,6 +53,8 @@ class ReadingSession;
 
 // Sets the session to what the export asks for: its pitch and speed, and its voice: --voice, else
 // the voice the input file's name asks for (as File takes it), else the one of the document's
-// `language` when the menu has it, else "en".
-void applyExportRequest(const ExportRequest& request, ReadingSession& session,
-                        const QString& language = QString());
+// `language` when the menu has it, else "en". A document has a `language` (empty when it names
+// none), a text file none. Returns the notice for standard error when a document names no
+// language or one without a voice (see ReadingSession::takeDocumentVoice); empty otherwise.
+QString applyExportRequest(const ExportRequest& request, ReadingSession& session,
+                           const std::optional<QString>& language = std::nullopt);

@@ -125,7 +125,6 @@ void FileReading::documentChunkReady(const DocumentChunk& chunk) {
     showChunk(step, loadingPath_, chunk.caret);
     if (chunk.language && voiceCodeFromAnyName(loadingPath_).isEmpty())
         emit languageKnown(*chunk.language);
-    if (loadingPlace_) emit placeContinued(*loadingPlace_);
 }
 
 void FileReading::documentFinished(const DocumentStream& stream) {
@@ -135,6 +134,14 @@ void FileReading::documentFinished(const DocumentStream& stream) {
     emit restKnown(shown.nextShown, shown.bytesLeft);
     if (!session_.takeVoiceFromFileName(fileName_) && !document_->document().language.isEmpty())
         emit languageKnown(document_->document().language);
+    // What was passed over, and which voice reads when the document did not choose one (the voice
+    // chosen as above).
+    QStringList notices = document_->document().notices;
+    notices.append(session_.takeDocumentVoice(fileName_, document_->document().language));
+    notices.removeAll(QString());
+    if (!notices.isEmpty()) emit noticed(notices.join(u' '));
+    // Told last, once the book is whole, so that Ctrl+B is what the status line keeps.
+    if (loadingPlace_) emit placeContinued(*loadingPlace_);
 }
 
 void FileReading::documentFailed(const QString& message) {

@@ -84,6 +84,9 @@ signals:
     void placeContinued(const ReadingPlace& place);
     // The document's language, when its file's name asks for no voice: it may choose the voice.
     void languageKnown(const QString& language);
+    // A sentence for the status line, once, when a document has been read: the parts passed over,
+    // the voice that reads a document of no language or of one without a voice.
+    void noticed(const QString& text);
     // A document is being read (the pointer shows it), or no longer.
     void loadingChanged(bool loading);
     // The places cannot be written (a read-only state folder): told once, with the reason.

@@ -28,14 +28,34 @@ bool ReadingSession::takeVoiceFromFileName(const QString& path) {
     return true;
 }
 
+namespace {
+// The row of the language table a document's language asks for, every row looked at: -1 for none.
+int languageRow(const QString& language) {
+    const LanguageTable& table = languageTable();
+    for (const QString& code : documentVoiceCodes(language))
+        for (int row = 0; !table.langCodes[size_t(row)].isEmpty(); ++row)
+            if (table.langCodes[size_t(row)] == code) return row;
+    return -1;
+}
+} // namespace
+
 bool ReadingSession::takeVoiceFromLanguage(const QString& language) {
-    for (const QString& code : documentVoiceCodes(language)) {
-        const int row = voiceRowForCode(languageTable().langCodes, code);
-        if (row < 0) continue;
-        chooseLanguage(row);
-        return true;
-    }
-    return false;
+    const int row = languageRow(language);
+    if (row < 0) return false;
+    chooseLanguage(row);
+    return true;
+}
+
+QString ReadingSession::takeDocumentVoice(const QString& path, const QString& language) {
+    const bool byName = takeVoiceFromFileName(path);
+    const int row = languageRow(language);
+    if (!byName && row >= 0) chooseLanguage(row);
+    const QString voice = shownLanguageText(voiceLabel_.toUtf8().constData());
+    if (language.trimmed().isEmpty())
+        return byName ? QString() : tr("The document names no language: %1 reads it.").arg(voice);
+    if (row >= 0) return QString();
+    return tr("The document's language, %1, has no voice here: %2 reads it.")
+        .arg(language.trimmed(), voice);
 }
 
 void ReadingSession::setPitch(int value) {

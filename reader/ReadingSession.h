@@ -36,9 +36,16 @@ public:
     // The voice a file's name asks for (a name like story_eo.txt), when it is a row of the table
     // other than the first; false, and nothing changed, when it asks for none.
     bool takeVoiceFromFileName(const QString& path);
-    // The voice a document's language asks for ("eo", "pt-PT", "de-AT" as "de"), on the same
-    // terms; false, and nothing changed, when it is none of the table's.
+    // The voice a document's language asks for ("eo", "pt-PT", "de-AT" as "de", "en-GB" as
+    // "en"), looked for in every row of the table, the first included: unlike a name, a
+    // document's "en" asks for English. False, and nothing changed, when it is none of the
+    // table's.
     bool takeVoiceFromLanguage(const QString& language);
+    // Chooses the voice of a document that has been read: the one its file's name asks for,
+    // else its language's, else the voice stays. Returns what the status line says of it once,
+    // naming the voice that reads: when the document names no language (and the name none), or
+    // names one that has no voice. Empty when the name or the language chose the voice.
+    QString takeDocumentVoice(const QString& path, const QString& language);
     // A bar's value, written as the bars write it: sign-padded (" 60").
     void setPitch(int value);
     void setSpeed(int value);

@@ -16,6 +16,177 @@
     </message>
 </context>
 <context>
+    <name>Documents</name>
+    <message>
+        <source>was closed before it had been read</source>
+        <translation>was closed before it had been read</translation>
+    </message>
+    <message>
+        <source>%1 %2.</source>
+        <translation>%1 %2.</translation>
+    </message>
+    <message>
+        <source>%1 and %2 more</source>
+        <translation>%1 and %2 more</translation>
+    </message>
+    <message>
+        <source>%1: passed over what cannot be read (%2); the rest is read.</source>
+        <translation>%1: passed over what cannot be read (%2); the rest is read.</translation>
+    </message>
+    <message>
+        <source>holds more than %1 MiB of text</source>
+        <translation>holds more than %1 MiB of text</translation>
+    </message>
+    <message>
+        <source>is not %1: it has no %2</source>
+        <translation>is not %1: it has no %2</translation>
+    </message>
+    <message>
+        <source>an EPUB book</source>
+        <translation>an EPUB book</translation>
+    </message>
+    <message>
+        <source>an OpenDocument text</source>
+        <translation>an OpenDocument text</translation>
+    </message>
+    <message>
+        <source>a Word document</source>
+        <translation>a Word document</translation>
+    </message>
+    <message>
+        <source>a zipped FB2 book</source>
+        <translation>a zipped FB2 book</translation>
+    </message>
+    <message>
+        <source>a PDF document</source>
+        <translation>a PDF document</translation>
+    </message>
+    <message>
+        <source>is a zip archive that holds no document VELKO reads (EPUB, ODT, DOCX or FB2)</source>
+        <translation>is a zip archive that holds no document VELKO reads (EPUB, ODT, DOCX or FB2)</translation>
+    </message>
+    <message>
+        <source>is not %1: its content is of another kind</source>
+        <translation>is not %1: its content is of another kind</translation>
+    </message>
+    <message>
+        <source>is not a document format VELKO reads</source>
+        <translation>is not a document format VELKO reads</translation>
+    </message>
+    <message>
+        <source>is not a regular file</source>
+        <translation>is not a regular file</translation>
+    </message>
+    <message>
+        <source>cannot be opened: %1</source>
+        <translation>cannot be opened: %1</translation>
+    </message>
+    <message>
+        <source>is larger than %1 MiB, the most VELKO reads as a document</source>
+        <translation>is larger than %1 MiB, the most VELKO reads as a document</translation>
+    </message>
+    <message>
+        <source>cannot be read: %1</source>
+        <translation>cannot be read: %1</translation>
+    </message>
+    <message>
+        <source>is damaged: %1 is not well-formed XML (%2)</source>
+        <translation>is damaged: %1 is not well-formed XML (%2)</translation>
+    </message>
+    <message>
+        <source>is damaged: its %1 names no package document</source>
+        <translation>is damaged: its %1 names no package document</translation>
+    </message>
+    <message>
+        <source>is damaged: it names %1, which it does not hold</source>
+        <translation>is damaged: it names %1, which it does not hold</translation>
+    </message>
+    <message>
+        <source>is locked (DRM): its text is encrypted</source>
+        <translation>is locked (DRM): its text is encrypted</translation>
+    </message>
+    <message>
+        <source>is not an FB2 book: it begins with &lt;%1&gt;</source>
+        <translation>is not an FB2 book: it begins with &lt;%1&gt;</translation>
+    </message>
+    <message>
+        <source>is not well-formed XML (%1)</source>
+        <translation>is not well-formed XML (%1)</translation>
+    </message>
+    <message>
+        <source>is not an FB2 book: it is empty</source>
+        <translation>is not an FB2 book: it is empty</translation>
+    </message>
+    <message>
+        <source>holds a book that cannot be read: </source>
+        <translation>holds a book that cannot be read: </translation>
+    </message>
+    <message>
+        <source>is not a zipped FB2 book: it holds no .fb2 file</source>
+        <translation>is not a zipped FB2 book: it holds no .fb2 file</translation>
+    </message>
+    <message>
+        <source>is not an HTML document</source>
+        <translation>is not an HTML document</translation>
+    </message>
+    <message>
+        <source>cannot be read as Markdown</source>
+        <translation>cannot be read as Markdown</translation>
+    </message>
+    <message>
+        <source>is damaged or is not a PDF document</source>
+        <translation>is damaged or is not a PDF document</translation>
+    </message>
+    <message>
+        <source>is encrypted: it opens only with a password</source>
+        <translation>is encrypted: it opens only with a password</translation>
+    </message>
+    <message>
+        <source>has no text to read: it may be scanned images</source>
+        <translation>has no text to read: it may be scanned images</translation>
+    </message>
+    <message>
+        <source>is not a zip archive</source>
+        <translation>is not a zip archive</translation>
+    </message>
+    <message>
+        <source>is a damaged zip archive (%1)</source>
+        <translation>is a damaged zip archive (%1)</translation>
+    </message>
+    <message>
+        <source>lists more than %1 entries</source>
+        <translation>lists more than %1 entries</translation>
+    </message>
+    <message>
+        <source>is damaged: it has no %1</source>
+        <translation>is damaged: it has no %1</translation>
+    </message>
+    <message>
+        <source>is damaged: its entry %1 cannot be read</source>
+        <translation>is damaged: its entry %1 cannot be read</translation>
+    </message>
+    <message>
+        <source>is encrypted: its entry %1 needs a password</source>
+        <translation>is encrypted: its entry %1 needs a password</translation>
+    </message>
+    <message>
+        <source>is too large: its entries unpack to more than %1 in all</source>
+        <translation>is too large: its entries unpack to more than %1 in all</translation>
+    </message>
+    <message>
+        <source>is too large: its entry %1 unpacks to more than %2</source>
+        <translation>is too large: its entry %1 unpacks to more than %2</translation>
+    </message>
+    <message>
+        <source>is damaged: its entry %1 cannot be unpacked (%2)</source>
+        <translation>is damaged: its entry %1 cannot be unpacked (%2)</translation>
+    </message>
+    <message>
+        <source>is too large: its entry %1 declares entities that expand to more than %2 in all</source>
+        <translation>is too large: its entry %1 declares entities that expand to more than %2 in all</translation>
+    </message>
+</context>
+<context>
     <name>FileReplace</name>
     <message>
         <source>%1 cannot be made</source>
@@ -467,6 +638,14 @@
     <message>
         <source>speed:</source>
         <translation>speed:</translation>
+    </message>
+    <message>
+        <source>The document names no language: %1 reads it.</source>
+        <translation>The document names no language: %1 reads it.</translation>
+    </message>
+    <message>
+        <source>The document&apos;s language, %1, has no voice here: %2 reads it.</source>
+        <translation>The document&apos;s language, %1, has no voice here: %2 reads it.</translation>
     </message>
 </context>
 <context>

@@ -16,6 +16,177 @@
     </message>
 </context>
 <context>
+    <name>Documents</name>
+    <message>
+        <source>was closed before it had been read</source>
+        <translation>estis fermita antaŭ ol ĝi estis legita</translation>
+    </message>
+    <message>
+        <source>%1 %2.</source>
+        <translation>%1 %2.</translation>
+    </message>
+    <message>
+        <source>%1 and %2 more</source>
+        <translation>%1 kaj %2 pliaj</translation>
+    </message>
+    <message>
+        <source>%1: passed over what cannot be read (%2); the rest is read.</source>
+        <translation>%1: preterpasis tion, kio ne legeblas (%2); la resto estas legata.</translation>
+    </message>
+    <message>
+        <source>holds more than %1 MiB of text</source>
+        <translation>enhavas pli ol %1 MiB da teksto</translation>
+    </message>
+    <message>
+        <source>is not %1: it has no %2</source>
+        <translation>ne estas %1: ĝi ne havas %2</translation>
+    </message>
+    <message>
+        <source>an EPUB book</source>
+        <translation>EPUB-libro</translation>
+    </message>
+    <message>
+        <source>an OpenDocument text</source>
+        <translation>OpenDocument-teksto</translation>
+    </message>
+    <message>
+        <source>a Word document</source>
+        <translation>Word-dokumento</translation>
+    </message>
+    <message>
+        <source>a zipped FB2 book</source>
+        <translation>zipita FB2-libro</translation>
+    </message>
+    <message>
+        <source>a PDF document</source>
+        <translation>PDF-dokumento</translation>
+    </message>
+    <message>
+        <source>is a zip archive that holds no document VELKO reads (EPUB, ODT, DOCX or FB2)</source>
+        <translation>estas zip-arkivo, kiu enhavas neniun dokumenton legeblan de VELKO (EPUB, ODT, DOCX aŭ FB2)</translation>
+    </message>
+    <message>
+        <source>is not %1: its content is of another kind</source>
+        <translation>ne estas %1: ĝia enhavo estas alispeca</translation>
+    </message>
+    <message>
+        <source>is not a document format VELKO reads</source>
+        <translation>ne estas dokumentformo, kiun VELKO legas</translation>
+    </message>
+    <message>
+        <source>is not a regular file</source>
+        <translation>ne estas ordinara dosiero</translation>
+    </message>
+    <message>
+        <source>cannot be opened: %1</source>
+        <translation>ne malfermeblas: %1</translation>
+    </message>
+    <message>
+        <source>is larger than %1 MiB, the most VELKO reads as a document</source>
+        <translation>estas pli granda ol %1 MiB, la plej granda dokumento, kiun VELKO legas</translation>
+    </message>
+    <message>
+        <source>cannot be read: %1</source>
+        <translation>ne legeblas: %1</translation>
+    </message>
+    <message>
+        <source>is damaged: %1 is not well-formed XML (%2)</source>
+        <translation>estas difektita: %1 ne estas bone formita XML (%2)</translation>
+    </message>
+    <message>
+        <source>is damaged: its %1 names no package document</source>
+        <translation>estas difektita: ĝia %1 nomas neniun pakaĵan dokumenton</translation>
+    </message>
+    <message>
+        <source>is damaged: it names %1, which it does not hold</source>
+        <translation>estas difektita: ĝi nomas %1, kiun ĝi ne enhavas</translation>
+    </message>
+    <message>
+        <source>is locked (DRM): its text is encrypted</source>
+        <translation>estas ŝlosita (DRM): ĝia teksto estas ĉifrita</translation>
+    </message>
+    <message>
+        <source>is not an FB2 book: it begins with &lt;%1&gt;</source>
+        <translation>ne estas FB2-libro: ĝi komenciĝas per &lt;%1&gt;</translation>
+    </message>
+    <message>
+        <source>is not well-formed XML (%1)</source>
+        <translation>ne estas bone formita XML (%1)</translation>
+    </message>
+    <message>
+        <source>is not an FB2 book: it is empty</source>
+        <translation>ne estas FB2-libro: ĝi estas malplena</translation>
+    </message>
+    <message>
+        <source>holds a book that cannot be read: </source>
+        <translation>enhavas libron, kiu ne legeblas: </translation>
+    </message>
+    <message>
+        <source>is not a zipped FB2 book: it holds no .fb2 file</source>
+        <translation>ne estas zipita FB2-libro: ĝi enhavas neniun .fb2-dosieron</translation>
+    </message>
+    <message>
+        <source>is not an HTML document</source>
+        <translation>ne estas HTML-dokumento</translation>
+    </message>
+    <message>
+        <source>cannot be read as Markdown</source>
+        <translation>ne legeblas kiel Markdown</translation>
+    </message>
+    <message>
+        <source>is damaged or is not a PDF document</source>
+        <translation>estas difektita aŭ ne estas PDF-dokumento</translation>
+    </message>
+    <message>
+        <source>is encrypted: it opens only with a password</source>
+        <translation>estas ĉifrita: ĝi malfermiĝas nur per pasvorto</translation>
+    </message>
+    <message>
+        <source>has no text to read: it may be scanned images</source>
+        <translation>havas neniun legeblan tekston: eble ĝi estas skanitaj bildoj</translation>
+    </message>
+    <message>
+        <source>is not a zip archive</source>
+        <translation>ne estas zip-arkivo</translation>
+    </message>
+    <message>
+        <source>is a damaged zip archive (%1)</source>
+        <translation>estas difektita zip-arkivo (%1)</translation>
+    </message>
+    <message>
+        <source>lists more than %1 entries</source>
+        <translation>listigas pli ol %1 erojn</translation>
+    </message>
+    <message>
+        <source>is damaged: it has no %1</source>
+        <translation>estas difektita: ĝi ne havas %1</translation>
+    </message>
+    <message>
+        <source>is damaged: its entry %1 cannot be read</source>
+        <translation>estas difektita: ĝia ero %1 ne legeblas</translation>
+    </message>
+    <message>
+        <source>is encrypted: its entry %1 needs a password</source>
+        <translation>estas ĉifrita: ĝia ero %1 bezonas pasvorton</translation>
+    </message>
+    <message>
+        <source>is too large: its entries unpack to more than %1 in all</source>
+        <translation>estas tro granda: ĝiaj eroj malpakiĝas al pli ol %1 entute</translation>
+    </message>
+    <message>
+        <source>is too large: its entry %1 unpacks to more than %2</source>
+        <translation>estas tro granda: ĝia ero %1 malpakiĝas al pli ol %2</translation>
+    </message>
+    <message>
+        <source>is damaged: its entry %1 cannot be unpacked (%2)</source>
+        <translation>estas difektita: ĝia ero %1 ne malpakeblas (%2)</translation>
+    </message>
+    <message>
+        <source>is too large: its entry %1 declares entities that expand to more than %2 in all</source>
+        <translation>estas tro granda: ĝia ero %1 deklaras entojn, kiuj etendiĝas al pli ol %2 entute</translation>
+    </message>
+</context>
+<context>
     <name>FileReplace</name>
     <message>
         <source>%1 cannot be made</source>
@@ -467,6 +638,14 @@
     <message>
         <source>speed:</source>
         <translation>rapido:</translation>
+    </message>
+    <message>
+        <source>The document names no language: %1 reads it.</source>
+        <translation>La dokumento nomas neniun lingvon: %1 legas ĝin.</translation>
+    </message>
+    <message>
+        <source>The document&apos;s language, %1, has no voice here: %2 reads it.</source>
+        <translation>La lingvo de la dokumento, %1, ne havas voĉon ĉi tie: %2 legas ĝin.</translation>
     </message>
 </context>
 <context>

@@ -2,6 +2,7 @@
 
 #include "sources/documents/DocumentParts.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 
 namespace {
@@ -42,18 +43,33 @@ void DocumentBuilder::append(QStringView text) {
 }
 
 void DocumentBuilder::endLine(int chapterLevel) {
+    writeLine(chapterLevel, true);
+}
+
+void DocumentBuilder::breakLine() {
+    writeLine(0, false);
+}
+
+void DocumentBuilder::writeLine(int chapterLevel, bool blockEnds) {
     spacePending_ = false;
-    if (line_.isEmpty()) return;
+    if (line_.isEmpty()) {
+        joined_ = joined_ && !blockEnds;
+        return;
+    }
+    // An empty line between blocks ends each one's unit, as a paragraph of a text file does: a
+    // heading or a list item is not read into the next sentence.
+    if (!text_.isEmpty() && !joined_) text_ += "\r\n";
     if (chapterLevel > 0) chapters_.append({capped(line_), text_.size(), chapterLevel});
     text_ += line_.toUtf8();
     text_ += "\r\n";
+    joined_ = !blockEnds;
     line_.resize(0); // keeps its room for the next line
     if (watcher_) watcher_->grown(text_);
 }
 
 QString DocumentBuilder::whyStopped() const {
     if (tooLong()) return documentTooLong();
-    return QStringLiteral("was closed before it had been read");
+    return QCoreApplication::translate("Documents", "was closed before it had been read");
 }
 
 void DocumentBuilder::addChapter(const QString& title, qint64 offset, int level) {

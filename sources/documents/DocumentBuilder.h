@@ -5,7 +5,7 @@
 #include <algorithm>
 
 // Gathers a document's text as its reader walks it: the line being written, whitespace folded,
-// and the lines written so far, as UTF-8 each ended by CR LF.
+// and the lines written so far, as UTF-8 each ended by CR LF, an empty line between two.
 class DocumentBuilder {
 public:
     // The watcher, if any, is told of each line added and asked whether to stop.
@@ -13,11 +13,16 @@ public:
     // Adds to the line being written. Runs of whitespace become one space, and none is kept at
     // either end of a line; control characters and byte-order marks are dropped.
     void append(QStringView text);
-    // Ends the line being written; nothing happens when it holds no text. A level above 0 makes
-    // the line the heading of a chapter of that level.
+    // Ends the line being written, and with it a block (a paragraph, heading, list item...): an
+    // empty line comes before the next. Nothing is written when the line holds no text. A level
+    // above 0 makes the line the heading of a chapter of that level.
     void endLine(int chapterLevel = 0);
-    // Where the line being written starts (or the next line will, when none is being written).
-    qint64 lineStart() const { return text_.size(); }
+    // Ends the line being written within its block (a line break in a paragraph, a line of
+    // code): the next line of the block follows without an empty line.
+    void breakLine();
+    // Where the line being written starts (or the next line will, when none is being written):
+    // after the empty line that parts it from the block before.
+    qint64 lineStart() const { return text_.isEmpty() ? 0 : text_.size() + (joined_ ? 0 : 2); }
     // The text of the line being written so far.
     const QString& line() const { return line_; }
     void addChapter(const QString& title, qint64 offset, int level);
@@ -41,6 +46,7 @@ public:
     static QString capped(const QString& text);
 
 private:
+    void writeLine(int chapterLevel, bool blockEnds);
     // The text, the line being written included, has outgrown documentMaxBytes (a character of
     // the line is at least a byte of UTF-8).
     bool tooLong() const { return text_.size() + line_.size() > documentMaxBytes; }
@@ -49,5 +55,6 @@ private:
     QByteArray text_;
     QString line_;
     bool spacePending_ = false;
+    bool joined_ = false; // the next line goes on the last one's block
     QList<DocumentChapter> chapters_;
 };

@@ -6,31 +6,18 @@
 #include <QString>
 #include <QStringView>
 
+#include <QXmlStreamEntityResolver>
+
+class DocumentBuilder;
 class HtmlTextWriter;
 class ZipArchive;
 class QXmlStreamReader;
 
-// The readers of each format, telling `watcher` (if any) of the text as it grows.
-std::optional<DocumentText> readEpub(const QByteArray& bytes, const QString& name, QString* error,
-                                     DocumentWatcher* watcher);
-std::optional<DocumentText> readOdt(const QByteArray& bytes, const QString& name, QString* error,
-                                    DocumentWatcher* watcher);
-std::optional<DocumentText> readDocx(const QByteArray& bytes, const QString& name, QString* error,
-                                     DocumentWatcher* watcher);
-std::optional<DocumentText> readFb2(const QByteArray& bytes, const QString& name, QString* error,
-                                    DocumentWatcher* watcher);
-std::optional<DocumentText> readFb2Zip(const QByteArray& bytes, const QString& name, QString* error,
-                                       DocumentWatcher* watcher);
-std::optional<DocumentText> readHtml(const QByteArray& bytes, const QString& name, QString* error,
-                                     DocumentWatcher* watcher);
-std::optional<DocumentText> readMarkdown(const QByteArray& bytes, const QString& name,
-                                         QString* error, DocumentWatcher* watcher);
-std::optional<DocumentText> readPdf(const QByteArray& bytes, const QString& name, QString* error,
-                                    DocumentWatcher* watcher);
-
 // Sets `error` to "<name> <what>." and returns nothing, for a reader to return.
 std::optional<DocumentText> documentFailed(QString* error, const QString& name,
                                            const QString& what);
+// The notice of the parts of `name` passed over because they could not be read (their paths).
+QString skippedPartsNotice(const QString& name, const QStringList& parts);
 // What a reader says of a document whose text outgrows documentMaxBytes.
 QString documentTooLong();
 // The part `path` of a zip document, which makes it one of its format (`format`: "an EPUB
@@ -48,9 +35,19 @@ QString htmlEntityText(QStringView name);
 // at once, so the bound is known before reading: every '&' may start a reference, and each
 // gives at most its entity's text (the parser's expansion limit when that refers to others).
 qint64 xmlExpandedBound(const QByteArray& bytes);
-// Reads an XHTML document through `writer`, entities of HTML known. False when it is not
-// well-formed XML, with `problem` saying where and why.
+// Reads an XHTML document through `writer`, entities of HTML known and any other undeclared
+// entity kept as written ("&foo;"). False when it is not well-formed XML, with `problem` saying
+// where and why, and nothing written.
 bool readXhtml(const QByteArray& bytes, HtmlTextWriter& writer, QString* problem);
+// Reads the body of an HTML page (UTF-8) through `writer` as a browser parses it, broken markup
+// included; stops when `out` has. False when the parser gives no document.
+bool readHtmlBody(const QByteArray& utf8, HtmlTextWriter& writer, const DocumentBuilder& out);
+// Resolves an XML document's undeclared entities: HTML's named references as HTML reads them,
+// any other kept as its text ("&foo;"), as a lenient reader of books does.
+class UndeclaredEntities : public QXmlStreamEntityResolver {
+public:
+    QString resolveUndeclaredEntity(const QString& name) override;
+};
 // The bytes as UTF-8: valid UTF-8 as it is (a byte-order mark dropped), anything else read as
 // Windows-1252.
 QByteArray asUtf8(const QByteArray& bytes);

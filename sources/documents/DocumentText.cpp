@@ -12,23 +12,73 @@
 #include <algorithm>
 
 namespace {
-struct Extension {
-    const char* suffix;
+using DocumentReader = std::optional<DocumentText> (*)(const QByteArray&, const QString&, QString*,
+                                                       DocumentWatcher*);
+
+// The formats VELKO reads: the extensions that name each (as the File dialog lists them), its
+// reader, and, for a format whose content must be of one kind (a zip archive, a PDF), what a
+// message calls a document of it.
+struct Format {
     DocumentFormat format;
+    std::initializer_list<const char*> suffixes;
+    DocumentReader read;
+    const char* kind; // empty for a format of text, told by its content or its name alone
+    bool zipped;
 };
-// Longest first, so that ".fb2.zip" is not taken for another zip.
-constexpr Extension extensions[] = {
-    {".fb2.zip", DocumentFormat::Fb2Zip}, {".markdown", DocumentFormat::Markdown},
-    {".xhtml", DocumentFormat::Html},     {".epub", DocumentFormat::Epub},
-    {".docx", DocumentFormat::Docx},      {".html", DocumentFormat::Html},
-    {".odt", DocumentFormat::Odt},        {".fb2", DocumentFormat::Fb2},
-    {".htm", DocumentFormat::Html},       {".pdf", DocumentFormat::Pdf},
-    {".md", DocumentFormat::Markdown},
+const Format formats[] = {
+    {DocumentFormat::Epub,
+     {".epub"},
+     readEpub,
+     QT_TRANSLATE_NOOP("Documents", "an EPUB book"),
+     true},
+    {DocumentFormat::Odt,
+     {".odt"},
+     readOdt,
+     QT_TRANSLATE_NOOP("Documents", "an OpenDocument text"),
+     true},
+    {DocumentFormat::Docx,
+     {".docx"},
+     readDocx,
+     QT_TRANSLATE_NOOP("Documents", "a Word document"),
+     true},
+    {DocumentFormat::Fb2, {".fb2"}, readFb2, "", false},
+    {DocumentFormat::Fb2Zip,
+     {".fb2.zip"},
+     readFb2Zip,
+     QT_TRANSLATE_NOOP("Documents", "a zipped FB2 book"),
+     true},
+    {DocumentFormat::Html, {".html", ".htm", ".xhtml"}, readHtml, "", false},
+    {DocumentFormat::Markdown, {".md", ".markdown"}, readMarkdown, "", false},
+    {DocumentFormat::Pdf,
+     {".pdf"},
+     readPdf,
+     QT_TRANSLATE_NOOP("Documents", "a PDF document"),
+     false},
 };
 
+const Format* formatOf(DocumentFormat f) {
+    for (const Format& format : formats)
+        if (format.format == f) return &format;
+    return nullptr;
+}
+
 bool isZipFormat(DocumentFormat f) {
-    return f == DocumentFormat::Epub || f == DocumentFormat::Odt || f == DocumentFormat::Docx ||
-           f == DocumentFormat::Fb2Zip;
+    const Format* format = formatOf(f);
+    return format && format->zipped;
+}
+
+// The longest of the suffixes that end `name` (".fb2.zip" rather than another zip), with its
+// format; an empty suffix and None when none does.
+std::pair<QLatin1StringView, DocumentFormat> suffixOf(const QString& name) {
+    std::pair<QLatin1StringView, DocumentFormat> found{QLatin1StringView(), DocumentFormat::None};
+    for (const Format& format : formats)
+        for (const char* suffix : format.suffixes) {
+            const QLatin1StringView s(suffix);
+            if (s.size() > found.first.size() && name.size() > s.size() &&
+                name.endsWith(s, Qt::CaseInsensitive))
+                found = {s, format.format};
+        }
+    return found;
 }
 
 // What a zip archive's entries show it to be; None when they show no format VELKO reads.
@@ -53,28 +103,13 @@ DocumentFormat textFormatOf(const QByteArray& bytes) {
 }
 
 QString formatName(DocumentFormat f) {
-    switch (f) {
-    case DocumentFormat::Epub:
-        return QStringLiteral("an EPUB book");
-    case DocumentFormat::Odt:
-        return QStringLiteral("an OpenDocument text");
-    case DocumentFormat::Docx:
-        return QStringLiteral("a Word document");
-    case DocumentFormat::Fb2Zip:
-        return QStringLiteral("a zipped FB2 book");
-    default:
-        return QStringLiteral("a PDF document");
-    }
+    const Format* format = formatOf(f);
+    return QCoreApplication::translate("Documents", format ? format->kind : "");
 }
 } // namespace
 
 DocumentFormat documentFormatOfName(const QString& path) {
-    const QString name = QFileInfo(path).fileName();
-    for (const Extension& e : extensions)
-        if (name.endsWith(QLatin1StringView(e.suffix), Qt::CaseInsensitive) &&
-            name.size() > qsizetype(qstrlen(e.suffix)))
-            return e.format;
-    return DocumentFormat::None;
+    return suffixOf(QFileInfo(path).fileName()).second;
 }
 
 qsizetype chapterAt(const QList<DocumentChapter>& chapters, qint64 offset) {
@@ -103,18 +138,17 @@ bool isDocumentPath(const QString& path) {
 }
 
 QString voiceCodeFromAnyName(const QString& path) {
-    const DocumentFormat format = documentFormatOfName(path);
-    if (format == DocumentFormat::None) return voiceCodeFromName(path);
-    for (const Extension& e : extensions)
-        if (e.format == format && path.endsWith(QLatin1StringView(e.suffix), Qt::CaseInsensitive))
-            return voiceCodeFromName(path.chopped(qsizetype(qstrlen(e.suffix))) +
-                                     QStringLiteral(".txt"));
-    return QString();
+    if (documentFormatOfName(path) == DocumentFormat::None) return voiceCodeFromName(path);
+    const QLatin1StringView suffix = suffixOf(QFileInfo(path).fileName()).first;
+    return voiceCodeFromName(path.chopped(suffix.size()) + QStringLiteral(".txt"));
 }
 
 QString documentFilterPatterns() {
-    return QStringLiteral(
-        "*.epub *.odt *.docx *.fb2 *.fb2.zip *.html *.htm *.xhtml *.md *.markdown *.pdf");
+    QStringList patterns;
+    for (const Format& format : formats)
+        for (const char* suffix : format.suffixes)
+            patterns.append(u'*' + QLatin1StringView(suffix));
+    return patterns.join(u' ');
 }
 
 QString documentFilterName() {
@@ -174,36 +208,21 @@ std::optional<DocumentText> readDocumentKnown(const QByteArray& bytes, const QSt
         if (!isZipFormat(byName)) format = zipFormatOf(bytes);
         if (format == DocumentFormat::None)
             return documentFailed(error, name,
-                                  QStringLiteral("is a zip archive that holds no document VELKO "
-                                                 "reads (EPUB, ODT, DOCX or FB2)"));
+                                  QCoreApplication::translate(
+                                      "Documents", "is a zip archive that holds no document VELKO "
+                                                   "reads (EPUB, ODT, DOCX or FB2)"));
     } else if (isZipFormat(byName) || byName == DocumentFormat::Pdf) {
         return documentFailed(
             error, name,
-            QStringLiteral("is not %1: its content is of another kind").arg(formatName(byName)));
+            QCoreApplication::translate("Documents", "is not %1: its content is of another kind")
+                .arg(formatName(byName)));
     } else if (byName == DocumentFormat::None) {
         format = textFormatOf(bytes);
     }
-    switch (format) {
-    case DocumentFormat::Epub:
-        return readEpub(bytes, name, error, watcher);
-    case DocumentFormat::Odt:
-        return readOdt(bytes, name, error, watcher);
-    case DocumentFormat::Docx:
-        return readDocx(bytes, name, error, watcher);
-    case DocumentFormat::Fb2:
-        return readFb2(bytes, name, error, watcher);
-    case DocumentFormat::Fb2Zip:
-        return readFb2Zip(bytes, name, error, watcher);
-    case DocumentFormat::Html:
-        return readHtml(bytes, name, error, watcher);
-    case DocumentFormat::Markdown:
-        return readMarkdown(bytes, name, error, watcher);
-    case DocumentFormat::Pdf:
-        return readPdf(bytes, name, error, watcher);
-    case DocumentFormat::None:
-        break;
-    }
-    return documentFailed(error, name, QStringLiteral("is not a document format VELKO reads"));
+    if (const Format* known = formatOf(format)) return known->read(bytes, name, error, watcher);
+    return documentFailed(
+        error, name,
+        QCoreApplication::translate("Documents", "is not a document format VELKO reads"));
 }
 } // namespace
 
@@ -211,37 +230,25 @@ std::optional<DocumentText> readDocument(const QString& path, QString* error,
                                          DocumentWatcher* watcher) {
     const QFileInfo info(path);
     if (info.exists() && !info.isFile())
-        return documentFailed(error, path, QStringLiteral("is not a regular file"));
+        return documentFailed(error, path,
+                              QCoreApplication::translate("Documents", "is not a regular file"));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return documentFailed(error, path,
-                              QStringLiteral("cannot be opened: %1").arg(file.errorString()));
+                              QCoreApplication::translate("Documents", "cannot be opened: %1")
+                                  .arg(file.errorString()));
     if (file.size() > documentMaxBytes)
         return documentFailed(error, path,
-                              QStringLiteral("is larger than %1 MiB, the most VELKO reads as a "
-                                             "document")
+                              QCoreApplication::translate(
+                                  "Documents", "is larger than %1 MiB, the most VELKO reads as a "
+                                               "document")
                                   .arg(documentMaxBytes >> 20));
     // As much as the file holds, and a byte more to see one that has grown past the limit:
     // read(n) takes n bytes of memory whatever the file's size.
     const QByteArray bytes = file.read(std::min(file.size(), documentMaxBytes) + 1);
     if (bytes.size() > documentMaxBytes || (bytes.isEmpty() && file.error() != QFile::NoError))
-        return documentFailed(error, path,
-                              QStringLiteral("cannot be read: %1").arg(file.errorString()));
+        return documentFailed(
+            error, path,
+            QCoreApplication::translate("Documents", "cannot be read: %1").arg(file.errorString()));
     return readDocumentBytes(bytes, path, error, watcher);
 }
-
-// The readers without a watcher.
-#define VELKO_UNWATCHED(read)                                                                      \
-    std::optional<DocumentText> read(const QByteArray& bytes, const QString& name,                 \
-                                     QString* error) {                                             \
-        return read(bytes, name, error, nullptr);                                                  \
-    }
-VELKO_UNWATCHED(readEpub)
-VELKO_UNWATCHED(readOdt)
-VELKO_UNWATCHED(readDocx)
-VELKO_UNWATCHED(readFb2)
-VELKO_UNWATCHED(readFb2Zip)
-VELKO_UNWATCHED(readHtml)
-VELKO_UNWATCHED(readMarkdown)
-VELKO_UNWATCHED(readPdf)
-#undef VELKO_UNWATCHED

@@ -28,8 +28,10 @@ struct DocumentChapter {
 };
 
 struct DocumentText {
-    // UTF-8, one paragraph or heading a line, each line ending CR LF; whitespace inside a line
-    // folded to single spaces, no empty line. Empty only when the document holds no text.
+    // UTF-8, one paragraph, heading, list item or table row a line, each line ending CR LF and
+    // followed by an empty line when another comes (so that each ends its unit); whitespace
+    // inside a line folded to single spaces, no other empty line. Empty only when the document
+    // holds no text.
     QByteArray text;
     // In reading order: offsets never decrease (two titles may lead to the same line, a part
     // and its first chapter), and each is the start of a line of `text`.
@@ -37,6 +39,9 @@ struct DocumentText {
     QString title;
     QString author;
     QString language; // as the document writes it ("eo", "en-US"), empty when it says none
+    // What was passed over to read the rest (a part of the book that cannot be read), each a
+    // sentence to tell the user once; empty for a document read whole.
+    QStringList notices;
 };
 
 // The chapter a byte offset of the text lies in: the last whose offset is not after it; -1
@@ -88,14 +93,21 @@ std::optional<DocumentText> readDocument(const QString& path, QString* error,
 std::optional<DocumentText> readDocumentBytes(const QByteArray& bytes, const QString& name,
                                               QString* error, DocumentWatcher* watcher = nullptr);
 
-// One format each, over the file's bytes; `name` names the file in the error.
-std::optional<DocumentText> readEpub(const QByteArray& bytes, const QString& name, QString* error);
-std::optional<DocumentText> readOdt(const QByteArray& bytes, const QString& name, QString* error);
-std::optional<DocumentText> readDocx(const QByteArray& bytes, const QString& name, QString* error);
-std::optional<DocumentText> readFb2(const QByteArray& bytes, const QString& name, QString* error);
-std::optional<DocumentText> readFb2Zip(const QByteArray& bytes, const QString& name,
-                                       QString* error);
-std::optional<DocumentText> readHtml(const QByteArray& bytes, const QString& name, QString* error);
+// One format each, over the file's bytes; `name` names the file in the error, and `watcher`
+// (if any) is told of the text as it grows. readDocumentBytes chooses among them.
+std::optional<DocumentText> readEpub(const QByteArray& bytes, const QString& name, QString* error,
+                                     DocumentWatcher* watcher = nullptr);
+std::optional<DocumentText> readOdt(const QByteArray& bytes, const QString& name, QString* error,
+                                    DocumentWatcher* watcher = nullptr);
+std::optional<DocumentText> readDocx(const QByteArray& bytes, const QString& name, QString* error,
+                                     DocumentWatcher* watcher = nullptr);
+std::optional<DocumentText> readFb2(const QByteArray& bytes, const QString& name, QString* error,
+                                    DocumentWatcher* watcher = nullptr);
+std::optional<DocumentText> readFb2Zip(const QByteArray& bytes, const QString& name, QString* error,
+                                       DocumentWatcher* watcher = nullptr);
+std::optional<DocumentText> readHtml(const QByteArray& bytes, const QString& name, QString* error,
+                                     DocumentWatcher* watcher = nullptr);
 std::optional<DocumentText> readMarkdown(const QByteArray& bytes, const QString& name,
-                                         QString* error);
-std::optional<DocumentText> readPdf(const QByteArray& bytes, const QString& name, QString* error);
+                                         QString* error, DocumentWatcher* watcher = nullptr);
+std::optional<DocumentText> readPdf(const QByteArray& bytes, const QString& name, QString* error,
+                                    DocumentWatcher* watcher = nullptr);

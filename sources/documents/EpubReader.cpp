@@ -6,6 +6,7 @@
 #include "sources/documents/HtmlTextWriter.h"
 #include "sources/documents/ZipArchive.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
@@ -202,24 +203,31 @@ std::optional<DocumentText> readEpub(const QByteArray& bytes, const QString& nam
     QString why;
     if (!zip.open(bytes, &why)) return fail(why);
     const QString containerPath = QStringLiteral("META-INF/container.xml");
-    const auto container = requiredPart(zip, containerPath, u"an EPUB book"_s, &why);
+    const auto container = requiredPart(
+        zip, containerPath, QCoreApplication::translate("Documents", "an EPUB book"), &why);
     if (!container) return fail(why);
     const QString opfPath = rootfilePath(*container, &why);
     if (!why.isEmpty())
         return fail(
-            QStringLiteral("is damaged: %1 is not well-formed XML (%2)").arg(containerPath, why));
+            QCoreApplication::translate("Documents", "is damaged: %1 is not well-formed XML (%2)")
+                .arg(containerPath, why));
     if (opfPath.isEmpty())
         return fail(
-            QStringLiteral("is damaged: its %1 names no package document").arg(containerPath));
+            QCoreApplication::translate("Documents", "is damaged: its %1 names no package document")
+                .arg(containerPath));
     const auto part = [&](const QString& path) -> std::optional<QByteArray> {
         if (!zip.contains(path)) {
-            why = QStringLiteral("is damaged: it names %1, which it does not hold").arg(path);
+            why = QCoreApplication::translate("Documents",
+                                              "is damaged: it names %1, which it does not hold")
+                      .arg(path);
             return std::nullopt;
         }
         return zip.read(path, &why);
     };
     const auto malformed = [&](const QString& path) {
-        return fail(QStringLiteral("is damaged: %1 is not well-formed XML (%2)").arg(path, why));
+        return fail(
+            QCoreApplication::translate("Documents", "is damaged: %1 is not well-formed XML (%2)")
+                .arg(path, why));
     };
     const auto opf = part(opfPath);
     if (!opf) return fail(why);
@@ -232,16 +240,24 @@ std::optional<DocumentText> readEpub(const QByteArray& bytes, const QString& nam
     QString navPath;
     for (const Item& item : std::as_const(package.items))
         if (item.properties.split(u' ').contains(u"nav")) navPath = item.path;
+    // A table of contents that cannot be read is passed over: the headings are the chapters.
+    QStringList skipped; // parts that could not be read
     if (!navPath.isEmpty()) {
         const auto nav = part(navPath);
-        if (!nav) return fail(why);
-        if (!readNav(*nav, navPath, toc, package.tocPages, &why)) return malformed(navPath);
+        if (!nav && zip.limitReached()) return fail(why);
+        if (!nav || !readNav(*nav, navPath, toc, package.tocPages, &why)) {
+            skipped.append(navPath);
+            toc.clear();
+        }
     }
     if (toc.isEmpty() && package.items.contains(package.ncxId)) {
         const QString ncxPath = package.items.value(package.ncxId).path;
         const auto ncx = part(ncxPath);
-        if (!ncx) return fail(why);
-        if (!readNcx(*ncx, ncxPath, toc, &why)) return malformed(ncxPath);
+        if (!ncx && zip.limitReached()) return fail(why);
+        if (!ncx || !readNcx(*ncx, ncxPath, toc, &why)) {
+            skipped.append(ncxPath);
+            toc.clear();
+        }
     }
 
     // Each content document once, where the spine first lists it: a book never lists one twice,
@@ -262,7 +278,8 @@ std::optional<DocumentText> readEpub(const QByteArray& bytes, const QString& nam
         const QSet<QString> locked = encryptedPaths(*encryption);
         for (const QString& path : std::as_const(content))
             if (locked.contains(path))
-                return fail(QStringLiteral("is locked (DRM): its text is encrypted"));
+                return fail(QCoreApplication::translate("Documents",
+                                                        "is locked (DRM): its text is encrypted"));
     }
 
     // Where each content document, and each element a chapter leads to, starts.
@@ -283,12 +300,19 @@ std::optional<DocumentText> readEpub(const QByteArray& bytes, const QString& nam
             starts.insert(target, out.lineStart());
     };
     for (const QString& path : std::as_const(content)) {
+        // A book is read leniently: a page missing or damaged is passed over and told of, one
+        // that is not XML is read as HTML; only the limits end the reading.
         const auto page = part(path);
-        if (!page) return fail(why);
+        if (!page && zip.limitReached()) return fail(why);
+        if (!page) {
+            skipped.append(path);
+            continue;
+        }
         current = path;
         out.endLine();
         if (!starts.contains(path)) starts.insert(path, out.lineStart());
-        if (!readXhtml(*page, writer, &why)) return malformed(path);
+        if (!readXhtml(*page, writer, &why) && !readHtmlBody(asUtf8(*page), writer, out))
+            skipped.append(path);
         if (out.stopped()) return fail(out.whyStopped());
     }
     for (const TocEntry& e : std::as_const(toc)) {
@@ -297,6 +321,7 @@ std::optional<DocumentText> readEpub(const QByteArray& bytes, const QString& nam
         if (at >= 0) out.addChapter(e.title, at, e.level);
     }
     DocumentText doc = out.finish();
+    if (!skipped.isEmpty()) doc.notices.append(skippedPartsNotice(name, skipped));
     doc.title = package.title;
     doc.author = package.author;
     doc.language = package.language;

@@ -5,6 +5,7 @@
 #include "sources/documents/DocumentParts.h"
 #include "sources/documents/ZipArchive.h"
 
+#include <QCoreApplication>
 #include <QXmlStreamReader>
 
 using namespace Qt::StringLiterals;
@@ -58,6 +59,9 @@ std::optional<DocumentText> readFb2(const QByteArray& bytes, const QString& name
     if (xmlExpandedBound(bytes) > documentMaxBytes)
         return documentFailed(error, name, documentTooLong());
     QXmlStreamReader xml(bytes);
+    // A book that uses an entity it does not declare ("&nbsp;", "&mdash;") is still read.
+    UndeclaredEntities entities;
+    xml.setEntityResolver(&entities);
     DocumentText meta;
     DocumentBuilder out(watcher);
     out.reserve(bytes.size());
@@ -71,9 +75,10 @@ std::optional<DocumentText> readFb2(const QByteArray& bytes, const QString& name
         const QStringView el = xml.name();
         if (token == QXmlStreamReader::StartElement) {
             if (root && el != u"FictionBook")
-                return documentFailed(
-                    error, name,
-                    QStringLiteral("is not an FB2 book: it begins with <%1>").arg(el.toString()));
+                return documentFailed(error, name,
+                                      QCoreApplication::translate(
+                                          "Documents", "is not an FB2 book: it begins with <%1>")
+                                          .arg(el.toString()));
             root = false;
             // Only a section's own title, its first element, names a chapter (not a poem's).
             const bool sectionTitle = sectionStart && el == u"title";
@@ -113,9 +118,14 @@ std::optional<DocumentText> readFb2(const QByteArray& bytes, const QString& name
         if (out.stopped()) return documentFailed(error, name, out.whyStopped());
     }
     if (xml.hasError())
-        return documentFailed(error, name,
-                              QStringLiteral("is not well-formed XML (%1)").arg(xmlProblem(xml)));
-    if (root) return documentFailed(error, name, QStringLiteral("is not an FB2 book: it is empty"));
+        return documentFailed(
+            error, name,
+            QCoreApplication::translate("Documents", "is not well-formed XML (%1)")
+                .arg(xmlProblem(xml)));
+    if (root)
+        return documentFailed(
+            error, name,
+            QCoreApplication::translate("Documents", "is not an FB2 book: it is empty"));
     DocumentText doc = out.finish();
     doc.title = meta.title;
     doc.author = meta.author;
@@ -135,11 +145,13 @@ std::optional<DocumentText> readFb2Zip(const QByteArray& bytes, const QString& n
         QString inner;
         auto doc = readFb2(*book, entry, &inner, watcher);
         if (!doc)
-            return documentFailed(error, name,
-                                  QStringLiteral("holds a book that cannot be read: ") +
-                                      inner.chopped(1));
+            return documentFailed(
+                error, name,
+                QCoreApplication::translate("Documents", "holds a book that cannot be read: ") +
+                    inner.chopped(1));
         return doc;
     }
     return documentFailed(error, name,
-                          QStringLiteral("is not a zipped FB2 book: it holds no .fb2 file"));
+                          QCoreApplication::translate(
+                              "Documents", "is not a zipped FB2 book: it holds no .fb2 file"));
 }

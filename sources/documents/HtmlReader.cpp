@@ -4,6 +4,7 @@
 #include "sources/documents/DocumentParts.h"
 #include "sources/documents/HtmlTextWriter.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QMutex>
 #include <QStringDecoder>
@@ -74,7 +75,8 @@ void walk(const GumboNode* node, HtmlTextWriter& writer, const DocumentBuilder& 
         case GUMBO_NODE_ELEMENT: {
             const GumboElement& e = n->v.element;
             const HtmlAttributes a{attribute(e, "id"), attribute(e, "epub:type"),
-                                   attribute(e, "role")};
+                                   attribute(e, "role"),
+                                   attribute(e, "aria-hidden").trimmed().toLower() == u"true"};
             if (writer.start(tagName(e), a)) stack.push_back({n, 0});
             break;
         }
@@ -100,6 +102,14 @@ void walk(const GumboNode* node, HtmlTextWriter& writer, const DocumentBuilder& 
     }
 }
 } // namespace
+
+bool readHtmlBody(const QByteArray& utf8, HtmlTextWriter& writer, const DocumentBuilder& out) {
+    const Parsed doc = parse(utf8);
+    if (!doc || !doc->root || doc->root->type != GUMBO_NODE_ELEMENT) return false;
+    for (const GumboNode* body : childrenTagged(doc->root, GUMBO_TAG_BODY))
+        walk(body, writer, out);
+    return true;
+}
 
 QString htmlEntityText(QStringView name) {
     static QMutex lock;
@@ -133,7 +143,8 @@ std::optional<DocumentText> readHtml(const QByteArray& bytes, const QString& nam
         utf8 = asUtf8(bytes);
     const Parsed doc = parse(utf8);
     if (!doc || !doc->root || doc->root->type != GUMBO_NODE_ELEMENT)
-        return documentFailed(error, name, QStringLiteral("is not an HTML document"));
+        return documentFailed(error, name,
+                              QCoreApplication::translate("Documents", "is not an HTML document"));
     const GumboElement& html = doc->root->v.element;
     QString language = attribute(html, "lang");
     if (language.isEmpty()) language = attribute(html, "xml:lang");

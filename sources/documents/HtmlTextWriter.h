@@ -10,12 +10,14 @@ struct HtmlAttributes {
     QString id;
     QString epubType; // epub:type, in XHTML the attribute "type" of the OPS namespace
     QString role;
+    bool hidden = false; // aria-hidden="true": not for a reader
 };
 
 // Turns the elements and text of an HTML or XHTML body, as a parser meets them, into lines:
 // block elements (p, div, li, h1-h6, blockquote, table cells...) and br make lines, inline ones
-// run on; what is never read (head, script, style, navigation, footnote bodies and their
-// markers, ruby annotations, embedded graphics and forms) is left out whole. Headings h1 to
+// run on; what is never read (head, script, style, navigation, asides, the page's own header
+// and footer, what is hidden from readers, footnote bodies and their markers, ruby
+// annotations, embedded graphics and forms) is left out whole. Headings h1 to
 // h<documentHeadingChapterLevels> are chapters when `headingChapters` is set. Inside pre each
 // line of the source is a line.
 class HtmlTextWriter {
@@ -36,4 +38,5 @@ private:
     DocumentBuilder& out_;
     bool headingChapters_;
     int preDepth_ = 0;
+    int sectioning_ = 0; // the articles, sections and mains we are in
 };

@@ -4,6 +4,7 @@
 #include "sources/documents/DocumentBuilder.h"
 #include "sources/documents/DocumentParts.h"
 
+#include <QCoreApplication>
 #include <cmark.h>
 #include <memory>
 
@@ -25,7 +26,9 @@ std::optional<DocumentText> readMarkdown(const QByteArray& bytes, const QString&
     const QByteArray utf8 = asUtf8(bytes);
     const std::unique_ptr<cmark_node, NodeFree> root(
         cmark_parse_document(utf8.constData(), std::size_t(utf8.size()), CMARK_OPT_DEFAULT));
-    if (!root) return documentFailed(error, name, QStringLiteral("cannot be read as Markdown"));
+    if (!root)
+        return documentFailed(
+            error, name, QCoreApplication::translate("Documents", "cannot be read as Markdown"));
     const std::unique_ptr<cmark_iter, IterFree> iter(cmark_iter_new(root.get()));
     DocumentBuilder out(watcher);
     out.reserve(utf8.size());
@@ -48,8 +51,9 @@ std::optional<DocumentText> readMarkdown(const QByteArray& bytes, const QString&
             out.endLine();
             for (const QString& line : literal(node).split(u'\n')) {
                 out.append(line);
-                out.endLine();
+                out.breakLine();
             }
+            out.endLine();
             break;
         case CMARK_NODE_TEXT:
         case CMARK_NODE_CODE:
@@ -59,7 +63,7 @@ std::optional<DocumentText> readMarkdown(const QByteArray& bytes, const QString&
             out.append(u" ");
             break;
         case CMARK_NODE_LINEBREAK:
-            out.endLine();
+            out.breakLine();
             break;
         case CMARK_NODE_IMAGE:
             // Its description is not read, as an HTML page's alt text is not.

@@ -3,8 +3,10 @@
 // the title, author and language from the metadata and style parts.
 #include "sources/documents/DocumentBuilder.h"
 #include "sources/documents/DocumentParts.h"
+#include "sources/documents/WordNotes.h"
 #include "sources/documents/ZipArchive.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QXmlStreamReader>
 
@@ -49,7 +51,8 @@ private:
 };
 
 QString malformed(const QString& part, const QXmlStreamReader& xml) {
-    return QStringLiteral("is damaged: %1 is not well-formed XML (%2)").arg(part, xmlProblem(xml));
+    return QCoreApplication::translate("Documents", "is damaged: %1 is not well-formed XML (%2)")
+        .arg(part, xmlProblem(xml));
 }
 
 // Dublin Core title, creator and language of a metadata part (meta.xml, docProps/core.xml);
@@ -125,7 +128,8 @@ std::optional<DocumentText> readOdt(const QByteArray& bytes, const QString& name
     QString why;
     if (!zip.open(bytes, &why)) return fail(why);
     const QString contentPath = QStringLiteral("content.xml");
-    const auto content = requiredPart(zip, contentPath, u"an OpenDocument text"_s, &why);
+    const auto content = requiredPart(
+        zip, contentPath, QCoreApplication::translate("Documents", "an OpenDocument text"), &why);
     if (!content) return fail(why);
 
     QXmlStreamReader xml(*content);
@@ -146,8 +150,9 @@ std::optional<DocumentText> readOdt(const QByteArray& bytes, const QString& name
                 out.endLine();
                 const int level = xml.attributes().value(odfText, "outline-level"_L1).toInt();
                 headings.append(std::max(1, level));
-            } else if (is(xml, odfText, u"p") || is(xml, odfText, u"line-break") ||
-                       is(xml, odfTable, u"table-cell")) {
+            } else if (is(xml, odfText, u"line-break")) {
+                out.breakLine();
+            } else if (is(xml, odfText, u"p") || is(xml, odfTable, u"table-cell")) {
                 out.endLine();
             } else if (is(xml, odfText, u"s") || is(xml, odfText, u"tab")) {
                 out.append(u" ");
@@ -284,8 +289,19 @@ std::optional<DocumentText> readDocx(const QByteArray& bytes, const QString& nam
     const QString stylesPath = mainPath.first(slash + 1) + QStringLiteral("styles.xml");
     if (!parts.optional(stylesPath, &part)) return fail(why);
     if (!part.isEmpty() && !readWordStyles(part, stylesPath, styles, &why)) return fail(why);
-    const auto main = requiredPart(zip, mainPath, u"a Word document"_s, &why);
+    const auto main = requiredPart(
+        zip, mainPath, QCoreApplication::translate("Documents", "a Word document"), &why);
     if (!main) return fail(why);
+    // Notes are read after the paragraph citing them; a notes part not readable is passed over.
+    QHash<QString, QStringList> footnotes, endnotes;
+    QStringList skipped;
+    for (const auto& [notesName, notes] :
+         {std::pair{u"footnotes.xml"_s, &footnotes}, std::pair{u"endnotes.xml"_s, &endnotes}}) {
+        const QString notesPath = mainPath.first(slash + 1) + notesName;
+        if (!parts.optional(notesPath, &part) && zip.limitReached()) return fail(why);
+        if (!part.isEmpty() && !readWordNotes(part, *notes)) skipped.append(notesPath);
+    }
+    QStringList cited; // the notes cited in the paragraph being read, in order
 
     QXmlStreamReader xml(*main);
     DocumentBuilder out(watcher);
@@ -333,7 +349,10 @@ std::optional<DocumentText> readDocx(const QByteArray& bytes, const QString& nam
             } else if (n == u"w:noBreakHyphen" && !hidden()) {
                 out.append(u"-");
             } else if (n == u"w:br" || n == u"w:cr") {
-                out.endLine();
+                out.breakLine();
+            } else if (n == u"w:footnoteReference" || n == u"w:endnoteReference") {
+                cited += (n == u"w:footnoteReference" ? footnotes : endnotes)
+                             .value(xml.attributes().value("w:id"_L1).toString());
             } else if (n == u"w:fldChar") {
                 const QStringView type = xml.attributes().value("w:fldCharType"_L1);
                 if (type == u"begin") fields.append(Field());
@@ -356,6 +375,11 @@ std::optional<DocumentText> readDocx(const QByteArray& bytes, const QString& nam
         } else if (token == QXmlStreamReader::EndElement) {
             if (n == u"w:p") {
                 out.endLine(tocLine ? 0 : level);
+                for (const QString& note : std::as_const(cited)) {
+                    out.append(note);
+                    out.endLine();
+                }
+                cited.clear();
                 level = 0;
                 tocLine = false;
             } else if (n == u"w:sdt" && !tocBlocks.isEmpty()) {
@@ -367,6 +391,7 @@ std::optional<DocumentText> readDocx(const QByteArray& bytes, const QString& nam
     if (xml.hasError()) return fail(malformed(mainPath, xml));
 
     DocumentText doc = out.finish();
+    if (!skipped.isEmpty()) doc.notices.append(skippedPartsNotice(name, skipped));
     const QString corePath = QStringLiteral("docProps/core.xml");
     if (!parts.optional(corePath, &part)) return fail(why);
     if (!part.isEmpty() && !readCoreMetadata(part, corePath, u"", doc, &why)) return fail(why);

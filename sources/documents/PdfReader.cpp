@@ -3,6 +3,7 @@
 #include "sources/documents/DocumentBuilder.h"
 #include "sources/documents/DocumentParts.h"
 
+#include <QCoreApplication>
 #include <QRectF>
 #include <mutex>
 #include <poppler-qt6.h>
@@ -133,8 +134,12 @@ std::optional<DocumentText> readPdf(const QByteArray& bytes, const QString& name
     static std::once_flag quieted;
     std::call_once(quieted, [] { Poppler::setDebugErrorFunction(quiet, QVariant()); });
     const std::unique_ptr<Poppler::Document> pdf = Poppler::Document::loadFromData(bytes);
-    if (!pdf) return fail(QStringLiteral("is damaged or is not a PDF document"));
-    if (pdf->isLocked()) return fail(QStringLiteral("is encrypted: it opens only with a password"));
+    if (!pdf)
+        return fail(
+            QCoreApplication::translate("Documents", "is damaged or is not a PDF document"));
+    if (pdf->isLocked())
+        return fail(QCoreApplication::translate("Documents",
+                                                "is encrypted: it opens only with a password"));
 
     DocumentBuilder out(watcher);
     std::vector<PageText> pages(std::max(0, pdf->numPages()));
@@ -178,7 +183,9 @@ std::optional<DocumentText> readPdf(const QByteArray& bytes, const QString& name
         flush();
         if (out.stopped()) return fail(out.whyStopped());
     }
-    if (!anyText) return fail(QStringLiteral("has no text to read: it may be scanned images"));
+    if (!anyText)
+        return fail(QCoreApplication::translate("Documents",
+                                                "has no text to read: it may be scanned images"));
     addOutline(outline, pages, out);
     DocumentText doc = out.finish();
     doc.title = DocumentBuilder::folded(pdf->info(QStringLiteral("Title")));

@@ -3,6 +3,7 @@
 #include "sources/documents/DocumentParts.h"
 #include "sources/documents/DocumentText.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <zip.h>
 
@@ -29,8 +30,8 @@ bool ZipArchive::open(QByteArrayView bytes, QString* error) {
     if (!archive) {
         if (source) zip_source_free(source);
         const bool notZip = zip_error_code_zip(&zerror) == ZIP_ER_NOZIP;
-        *error = notZip ? QStringLiteral("is not a zip archive")
-                        : QStringLiteral("is a damaged zip archive (%1)")
+        *error = notZip ? QCoreApplication::translate("Documents", "is not a zip archive")
+                        : QCoreApplication::translate("Documents", "is a damaged zip archive (%1)")
                               .arg(QString::fromUtf8(zip_error_strerror(&zerror)));
         zip_error_fini(&zerror);
         return false;
@@ -39,7 +40,8 @@ bool ZipArchive::open(QByteArrayView bytes, QString* error) {
     archive_.reset(archive);
     if (zip_get_num_entries(archive, 0) > documentMaxEntries) {
         archive_.reset();
-        *error = QStringLiteral("lists more than %1 entries").arg(documentMaxEntries);
+        *error = QCoreApplication::translate("Documents", "lists more than %1 entries")
+                     .arg(documentMaxEntries);
         return false;
     }
     return true;
@@ -73,26 +75,32 @@ std::optional<QByteArray> ZipArchive::read(const QString& name, QString* error) 
     zip* archive = archive_.get();
     const zip_int64_t index = zip_name_locate(archive, name.toUtf8().constData(), 0);
     if (index < 0) {
-        *error = QStringLiteral("is damaged: it has no %1").arg(name);
+        *error = QCoreApplication::translate("Documents", "is damaged: it has no %1").arg(name);
         return std::nullopt;
     }
     zip_stat_t st;
     zip_stat_init(&st);
     if (zip_stat_index(archive, index, 0, &st) != 0) {
-        *error = QStringLiteral("is damaged: its entry %1 cannot be read").arg(name);
+        *error = QCoreApplication::translate("Documents", "is damaged: its entry %1 cannot be read")
+                     .arg(name);
         return std::nullopt;
     }
     if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE) {
-        *error = QStringLiteral("is encrypted: its entry %1 needs a password").arg(name);
+        *error =
+            QCoreApplication::translate("Documents", "is encrypted: its entry %1 needs a password")
+                .arg(name);
         return std::nullopt;
     }
     // What this entry may still unpack to: its own limit, and what the document has left.
     const qint64 allowed = std::min(documentEntryMaxBytes, documentMaxBytes - unpacked_);
     const auto tooLarge = [&] {
+        limitReached_ = true;
         *error = allowed < documentEntryMaxBytes
-                     ? QStringLiteral("is too large: its entries unpack to more than %1 in all")
+                     ? QCoreApplication::translate(
+                           "Documents", "is too large: its entries unpack to more than %1 in all")
                            .arg(mib(documentMaxBytes))
-                     : QStringLiteral("is too large: its entry %1 unpacks to more than %2")
+                     : QCoreApplication::translate(
+                           "Documents", "is too large: its entry %1 unpacks to more than %2")
                            .arg(name, mib(documentEntryMaxBytes));
         return std::nullopt;
     };
@@ -100,7 +108,8 @@ std::optional<QByteArray> ZipArchive::read(const QString& name, QString* error) 
 
     zip_file_t* file = zip_fopen_index(archive, index, 0);
     if (!file) {
-        *error = QStringLiteral("is damaged: its entry %1 cannot be unpacked (%2)")
+        *error = QCoreApplication::translate("Documents",
+                                             "is damaged: its entry %1 cannot be unpacked (%2)")
                      .arg(name, QString::fromUtf8(zip_strerror(archive)));
         return std::nullopt;
     }
@@ -117,7 +126,8 @@ std::optional<QByteArray> ZipArchive::read(const QString& name, QString* error) 
         bytes.resize(at + want);
         const zip_int64_t got = zip_fread(file, bytes.data() + at, zip_uint64_t(want));
         if (got < 0) {
-            *error = QStringLiteral("is damaged: its entry %1 cannot be unpacked (%2)")
+            *error = QCoreApplication::translate("Documents",
+                                                 "is damaged: its entry %1 cannot be unpacked (%2)")
                          .arg(name, QString::fromUtf8(zip_file_strerror(file)));
             zip_fclose(file);
             return std::nullopt;
@@ -134,8 +144,9 @@ std::optional<QByteArray> ZipArchive::read(const QString& name, QString* error) 
     // expanded the entities it declares.
     const qint64 expanded = xmlExpandedBound(bytes);
     if (expanded > documentMaxBytes - unpacked_) {
-        *error = QStringLiteral("is too large: its entry %1 declares entities that expand to "
-                                "more than %2 in all")
+        *error = QCoreApplication::translate(
+                     "Documents", "is too large: its entry %1 declares entities that expand to "
+                                  "more than %2 in all")
                      .arg(name, mib(documentMaxBytes));
         return std::nullopt;
     }

@@ -30,6 +30,9 @@ public:
     // The unpacked bytes of the entry `name`. On failure `error` says what is wrong in words
     // that follow the file's name ("is damaged: ... is not a zip entry it holds").
     std::optional<QByteArray> read(const QString& name, QString* error);
+    // Whether a read has failed on the limits (an entry or all of them unpacking to too much):
+    // a reader then fails rather than passing the entry over.
+    bool limitReached() const { return limitReached_; }
 
 private:
     struct Closer {
@@ -37,4 +40,5 @@ private:
     };
     std::unique_ptr<zip, Closer> archive_;
     qint64 unpacked_ = 0; // what the entries read so far unpacked to
+    bool limitReached_ = false;
 };

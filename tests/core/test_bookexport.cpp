@@ -149,7 +149,7 @@ TEST_F(BookExport, SplitWritesANamedTaggedFileAChapterWithItsOwnSpeech) {
         {{at("libro.epub"), at("flac"), "--split", "chapters", "--format", "flac"},
          "flac",
          {x("01 Ĉapitro unu.flac"), x("02 Ĉapitro du.flac")},
-         {"Cxapitro unu\r\nCxu vi fartas bone?", "Cxapitro du\r\nSxi gxuas la sunon."},
+         {"Cxapitro unu\r\n\r\nCxu vi fartas bone?", "Cxapitro du\r\n\r\nSxi gxuas la sunon."},
          "La Libro",
          "Iu Aŭtoro"},
         // The folder and its parents are made; MP3 by default.

@@ -78,8 +78,15 @@ TEST(BookParts, FileNamesAreNumberedAndHoldWhatANameCan) {
         {3, 3, QStringLiteral("x") + QChar(0xD800) + QStringLiteral("y"), SoundFormat::Mp3,
          x("03 x y.mp3")},
         {4, 9, x("😀 Ridu"), SoundFormat::Mp3, x("04 😀 Ridu.mp3")},
-        // The name begins with its number: a title's leading dots hide nothing.
-        {5, 9, x("..."), SoundFormat::Mp3, x("05 ....mp3")},
+        // Nothing FAT and exFAT refuse (players, phones): the title tag keeps the real title.
+        {10, 25, x("2.2: Why are there different e-book formats?"), SoundFormat::Mp3,
+         x("10 2.2- Why are there different e-book formats_.mp3")},
+        {1, 2, x("a<b>c*d|e\\f\"g"), SoundFormat::Mp3, x("01 a_b_c_d-e-f_g.mp3")},
+        // No dot or space at either end of the title.
+        {5, 9, x("..."), SoundFormat::Mp3, x("05.mp3")},
+        {5, 9, x(". Fino. . ."), SoundFormat::Mp3, x("05 Fino.mp3")},
+        {1, 2, QString(119, u'd') + x(". b"), SoundFormat::Mp3,
+         x("01 ") + QString(119, u'd') + x(".mp3")},
         {6, 9, x("  "), SoundFormat::Mp3, x("06.mp3")},
         {6, 9, QString(), SoundFormat::Mp3, x("06.mp3")},
         // Cut within 120 bytes, never within a letter: 118 + 2 fits, 118 + 2 + 2 does not.

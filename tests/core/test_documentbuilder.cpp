@@ -32,5 +32,5 @@ TEST(DocumentBuilder, RunsOfCharactersGiveTheSameLinesAsOneAtATime) {
     whole.endLine();
     whole.append(u"\t fino ");
     EXPECT_EQ(whole.finish().text,
-              QStringLiteral("Eĥo ŝanĝo ĉiuĵaŭde kaj ŝi \U0001F600 ĝuas\r\nfino\r\n").toUtf8());
+              QStringLiteral("Eĥo ŝanĝo ĉiuĵaŭde kaj ŝi \U0001F600 ĝuas\r\n\r\nfino\r\n").toUtf8());
 }

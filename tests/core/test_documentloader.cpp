@@ -22,15 +22,13 @@ QString chapterTitle(int c) {
     return u"Ĉapitro %1"_s.arg(c);
 }
 
-// An EPUB 3 book of `chapters` chapters of `paragraphs` paragraphs each; one of its chapters
-// not well-formed when `broken` names it.
-QByteArray epub(int chapters, int paragraphs, int broken = 0) {
+// An EPUB 3 book of `chapters` chapters of `paragraphs` paragraphs each.
+QByteArray epub(int chapters, int paragraphs) {
     QList<EpubChapter> book;
     for (int c = 1; c <= chapters; ++c) {
         QString body = u"<h1>%1</h1>"_s.arg(chapterTitle(c));
         for (int p = 0; p < paragraphs; ++p)
             body += u"<p>"_s + paragraph(c * 1000 + p) + u"</p>\n"_s;
-        if (c == broken) body += u"<p>"_s;
         book.append({chapterTitle(c), body});
     }
     return makeEpub(book, u"Provo"_s, u"eo"_s);
@@ -51,10 +49,12 @@ QByteArray fb2(int sections, int paragraphs) {
         .toUtf8();
 }
 
-QByteArray odt(int paragraphs) {
+// An OpenDocument text of `paragraphs`, not well-formed XML after them when `broken`.
+QByteArray odt(int paragraphs, bool broken = false) {
     QString text;
     for (int p = 0; p < paragraphs; ++p)
         text += u"<text:p>"_s + paragraph(p) + u"</text:p>"_s;
+    if (broken) text += u"<text:p>"_s;
     const QByteArray content =
         (u"<?xml version=\"1.0\"?><office:document-content "
          u"xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
@@ -227,7 +227,7 @@ TEST_F(Files, TheChunkAskedForComesBeforeTheWholeDocument) {
 }
 
 TEST_F(Files, AFailedDocumentIsTold) {
-    const QString broken = write(u"rompita.epub"_s, epub(8, 60, 7));
+    const QString broken = write(u"rompita.odt"_s, odt(480, true));
     const QString missing = dir.filePath(u"nenio.epub"_s);
     for (const QString& path : {broken, missing}) {
         QString error;
@@ -236,7 +236,7 @@ TEST_F(Files, AFailedDocumentIsTold) {
         Heard heard(loader);
         loader.load(path);
         ASSERT_TRUE(serveEventsUntil([&] { return heard.ended(); }));
-        // The broken book's first chunk was read before its seventh chapter.
+        // The broken text's first chunk was read before the end that breaks it.
         EXPECT_EQ(heard.order, path == broken ? u"chunk failed "_s : u"failed "_s);
         EXPECT_EQ(heard.messages, QStringList{error});
         EXPECT_FALSE(loader.loading());

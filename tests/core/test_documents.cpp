@@ -19,8 +19,9 @@ const QString heading1 = u"Ĉapitro unu"_s;
 const QString heading2 = u"Ĉapitro du"_s;
 const QString para1 = u"Eĥoŝanĝo ĉiuĵaŭde, kaj ŝi ĝuas la sunon."_s;
 const QString para2 = u"La dua paragrafo."_s;
-const QByteArray bookText =
-    (heading1 + u"\r\n"_s + para1 + u"\r\n"_s + heading2 + u"\r\n"_s + para2 + u"\r\n"_s).toUtf8();
+const QByteArray bookText = (heading1 + u"\r\n\r\n"_s + para1 + u"\r\n\r\n"_s + heading2 +
+                             u"\r\n\r\n"_s + para2 + u"\r\n"_s)
+                                .toUtf8();
 const qint64 chapter2At = bookText.indexOf(heading2.toUtf8());
 
 QByteArray utf8(const QString& s) {
@@ -273,7 +274,8 @@ QList<ZipEntry> docxEntries() {
 TEST(OfficeDocuments, ReadParagraphsAndHeadingsAndLeaveOutWhatIsNotText) {
     struct Case {
         QByteArray bytes;
-        std::optional<DocumentText> (*read)(const QByteArray&, const QString&, QString*);
+        std::optional<DocumentText> (*read)(const QByteArray&, const QString&, QString*,
+                                            DocumentWatcher*);
         Expected expected;
     } cases[] = {
         {makeZip(odtEntries()), readOdt, book(u"Teksto"_s, u"Verkisto"_s, u"eo"_s)},
@@ -282,7 +284,7 @@ TEST(OfficeDocuments, ReadParagraphsAndHeadingsAndLeaveOutWhatIsNotText) {
     for (Case& c : cases) {
         QString error;
         c.expected.chapters[1].level = 2;
-        expectDocument(c.read(c.bytes, u"dokumento"_s, &error), error, c.expected);
+        expectDocument(c.read(c.bytes, u"dokumento"_s, &error, nullptr), error, c.expected);
     }
 }
 
@@ -332,11 +334,11 @@ TEST(Fb2, ReadsAZippedBookAndNestedSectionsWithTitlesOfSeveralLines) {
              u"</FictionBook>"_s);
     const auto doc = readFb2(nested, u"n.fb2"_s, &error);
     ASSERT_TRUE(doc) << error.toStdString();
-    EXPECT_EQ(doc->text, utf8(u"Libro\r\nParto 1\r\nLa komenco\r\nĈapitro 1.\r\nNokto\r\nPoemo\r\n"
-                              u"Unu\r\ndu\r\n"_s));
+    EXPECT_EQ(doc->text, utf8(u"Libro\r\n\r\nParto 1\r\n\r\nLa komenco\r\n\r\nĈapitro 1.\r\n\r\n"
+                              u"Nokto\r\n\r\nPoemo\r\n\r\nUnu\r\n\r\ndu\r\n"_s));
     ASSERT_EQ(doc->chapters.size(), 2);
     EXPECT_EQ(doc->chapters[0].title, u"Parto 1. La komenco"_s);
-    EXPECT_EQ(doc->chapters[0].offset, 7);
+    EXPECT_EQ(doc->chapters[0].offset, 9);
     EXPECT_EQ(doc->chapters[0].level, 1);
     EXPECT_EQ(doc->chapters[1].title, u"Ĉapitro 1. Nokto"_s);
     EXPECT_EQ(doc->chapters[1].level, 2);
@@ -354,7 +356,8 @@ TEST(Html, ReadsTheBodyWithHeadingsAsChaptersAndTheHeadAsMetadata) {
              u"<h4>Ne ĉapitro</h4><pre>unu  du\ntri</pre></body></html>"_s);
     QString error;
     Expected e = book(u"La paĝo"_s, u"Verkisto"_s, u"eo"_s);
-    e.text += utf8(u"Ne ĉapitro\r\nunu du\r\ntri\r\n"_s);
+    // The lines of pre are one block.
+    e.text += utf8(u"\r\nNe ĉapitro\r\n\r\nunu du\r\ntri\r\n"_s);
     e.chapters[1].level = 2;
     expectDocument(readHtml(page, u"pagxo.html"_s, &error), error, e);
 }
@@ -377,7 +380,7 @@ TEST(Markdown, ReadsBlocksAsLinesWithHeadingsAsChapters) {
         u"#### Ne ĉapitro\n\n- unu\n- du &amp; ![bildo](b.png)tri\n\n```\nkodo  unu\nkodo du\n```\n"_s);
     QString error;
     Expected e = book(u"Ĉapitro unu"_s, QString(), QString());
-    e.text += utf8(u"Ne ĉapitro\r\nunu\r\ndu & tri\r\nkodo unu\r\nkodo du\r\n"_s);
+    e.text += utf8(u"\r\nNe ĉapitro\r\n\r\nunu\r\n\r\ndu & tri\r\n\r\nkodo unu\r\nkodo du\r\n"_s);
     e.chapters[1].level = 2;
     expectDocument(readMarkdown(text, u"legu.md"_s, &error), error, e);
 }
@@ -448,8 +451,8 @@ TEST(Pdf, AnOutlineEntryLeadsToTheParagraphThatBeginsWithItsTitle) {
     spec.outline = {{heading1, 0, {}}, {heading2, 0, {{u"Fino"_s, 1, {}}}}};
     QString error;
     Expected e = book(u"PDF-libro"_s, u"Aŭtoro"_s, QString());
-    e.text += "Fino.\r\n";
-    e.chapters.append({u"Fino"_s, qint64(bookText.size()), 2});
+    e.text += "\r\nFino.\r\n";
+    e.chapters.append({u"Fino"_s, qint64(bookText.size()) + 2, 2});
     expectDocument(readPdf(makePdf(spec), u"libro.pdf"_s, &error), error, e);
 }
 
@@ -474,10 +477,10 @@ TEST(DocumentBuilder, FoldsWhitespaceDropsEmptyLinesAndControlCharacters) {
     b.append(u"tri\u0007\uFEFFkvar"_s);
     b.endLine(2);
     const DocumentText doc = b.finish();
-    EXPECT_EQ(doc.text, "unu du\r\ntrikvar\r\n");
+    EXPECT_EQ(doc.text, "unu du\r\n\r\ntrikvar\r\n");
     ASSERT_EQ(doc.chapters.size(), 1);
     EXPECT_EQ(doc.chapters[0].title, u"trikvar"_s);
-    EXPECT_EQ(doc.chapters[0].offset, 8);
+    EXPECT_EQ(doc.chapters[0].offset, 10);
 }
 
 // --- Choosing the format ---
@@ -595,14 +598,10 @@ TEST(Documents, BadDocumentsAreToldInOneSentence) {
          u"a.epub is not an EPUB book: it has no META-INF/container.xml."_s},
         {makeZip(with(epub, u"META-INF/container.xml"_s, "<container/>")), u"a.epub"_s,
          u"a.epub is damaged: its META-INF/container.xml names no package document."_s},
-        {makeZip(without(epub, u"OEBPS/text/ch2.xhtml"_s)), u"a.epub"_s,
-         u"a.epub is damaged: it names OEBPS/text/ch2.xhtml, which it does not hold."_s},
         {makeZip(without(epub, u"OEBPS/content.opf"_s)), u"a.epub"_s,
          u"a.epub is damaged: it names OEBPS/content.opf, which it does not hold."_s},
-        {makeZip(with(epub, u"OEBPS/text/ch2.xhtml"_s, "<html><body><p>x</b></body></html>")),
-         u"a.epub"_s,
-         u"a.epub is damaged: OEBPS/text/ch2.xhtml is not well-formed XML (line 1, column 20: "
-         u"Opening and ending tag mismatch)."_s},
+        {makeZip(with(epub, u"OEBPS/content.opf"_s, "<package><metadata></package>")), u"a.epub"_s,
+         u"a.epub is damaged: OEBPS/content.opf is not well-formed XML (…"_s},
         {makeZip(with(epub, u"META-INF/encryption.xml"_s,
                       "<encryption><EncryptedData><CipherData><CipherReference "
                       "URI=\"OEBPS/text/ch2.xhtml\"/></CipherData></EncryptedData></encryption>")),

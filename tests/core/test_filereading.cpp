@@ -203,3 +203,19 @@ TEST_F(FileReadingTest, FailuresSayWhatWentWrongAndLeaveWhatIsShown) {
     EXPECT_FALSE(reading().inDocument());
 }
 } // namespace
+
+// A document of no language leaves the voice and names it once; one in English takes English.
+TEST_F(FileReadingTest, ADocumentOfNoLanguageIsReadByTheVoiceThatWasAndSaysWhich) {
+    QStringList notices;
+    QObject::connect(&reading(), &FileReading::noticed,
+                     [&](const QString& text) { notices.append(text); });
+    session.chooseLanguage(12);
+    open(fixture(u"libro.epub"_s, makeEpub({{u"Unu"_s, u"<p>Saluton.</p>"_s}}, u"P"_s, u"en"_s)));
+    EXPECT_EQ(session.voiceCode(), u"en"_s);
+    EXPECT_TRUE(notices.isEmpty()) << notices.join(u" | "_s).toStdString();
+    session.chooseLanguage(12);
+    open(fixture(u"notoj.epub"_s, makeEpub({{u"Unu"_s, u"<p>Saluton.</p>"_s}}, u"P"_s, QString())));
+    EXPECT_EQ(session.voiceCode(), u"de"_s);
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices[0].contains(session.voiceLabel())) << notices[0].toStdString();
+}

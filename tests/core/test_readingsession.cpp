@@ -118,3 +118,58 @@ TEST(ReadingSession, TheStateIsAnnouncedAtEachChange) {
     }
     EXPECT_EQ(seen, expected);
 }
+
+// A document's language is looked for in every row of the table, English's first row included;
+// its name's voice comes first; with neither, the voice stays. The status line is told once which
+// voice reads a document that names no language or one without a voice.
+TEST(ReadingSession, ADocumentsLanguageChoosesAmongAllTheVoices) {
+    enum class Notice { None, NoLanguage, NoVoice };
+    const struct Case {
+        int startRow; // 12 is German, 2 Esperanto
+        const char* path;
+        const char* language;
+        const char* voice;
+        Notice notice;
+    } cases[] = {
+        {12, "/books/guide.epub", "en", "en", Notice::None},
+        {12, "/books/guide.epub", "en-GB", "en", Notice::None},
+        {12, "/books/guide.epub", "EN-us", "en-us", Notice::None},
+        {2, "/books/livro.epub", "pt-BR", "pt", Notice::None},
+        {2, "/books/livro.epub", "pt_PT", "pt-pt", Notice::None},
+        {12, "/books/libro.epub", "eo", "eo", Notice::None},
+        {2, "/books/buch.odt", "de-AT", "de", Notice::None},
+        // The name asks first; a name's "en" asks for nothing.
+        {12, "/books/story_eo.epub", "en", "eo", Notice::None},
+        {12, "/books/story_en.epub", "en", "en", Notice::None},
+        // Nothing asked: the voice stays and is named.
+        {12, "/books/notes.md", "", "de", Notice::NoLanguage},
+        {2, "/books/notes.html", "  ", "eo", Notice::NoLanguage},
+        {12, "/books/notes_eo.md", "", "eo", Notice::None},
+        // A language without a voice is named, whatever reads it.
+        {2, "/books/hon.epub", "ja", "eo", Notice::NoVoice},
+        {12, "/books/kniga_eo.fb2", "ru", "eo", Notice::NoVoice},
+    };
+    for (const Case& c : cases) {
+        ReadingSession session;
+        session.chooseLanguage(c.startRow);
+        const QString notice =
+            session.takeDocumentVoice(QString::fromUtf8(c.path), QString::fromUtf8(c.language));
+        EXPECT_EQ(session.voiceCode(), QString::fromUtf8(c.voice)) << c.path << " " << c.language;
+        switch (c.notice) {
+        case Notice::None:
+            EXPECT_TRUE(notice.isEmpty()) << c.path << ": " << notice.toStdString();
+            break;
+        case Notice::NoLanguage:
+            EXPECT_TRUE(notice.contains(u"names no language") &&
+                        notice.contains(session.voiceLabel()))
+                << notice.toStdString();
+            break;
+        case Notice::NoVoice:
+            EXPECT_TRUE(notice.contains(u"has no voice") &&
+                        notice.contains(QString::fromUtf8(c.language)) &&
+                        notice.contains(session.voiceLabel()))
+                << notice.toStdString();
+            break;
+        }
+    }
+}

@@ -163,3 +163,27 @@ TEST(SoundTags, ChapterCommentTimesAreHoursMinutesSecondsAndMilliseconds) {
     for (const Case& c : cases)
         EXPECT_EQ(chapterCommentTime(c.ms), QString::fromUtf8(c.text)) << c.ms;
 }
+
+// A table of contents counts its entries in one byte: 600 chapters are three tables of at most
+// 255 under the top level, which still leads to every chapter in order.
+TEST(SoundTags, Mp3OfManyChaptersHasTablesOfAtMost255Entries) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("long.mp3"));
+    SoundTags many = bookTags;
+    many.chapters.clear();
+    for (int i = 0; i < 600; ++i)
+        many.chapters.append({QStringLiteral("Ĉapitro %1").arg(i + 1), i * 3, i * 3 + 3});
+    ASSERT_EQ(writeTagged(path, [&] { return many; }), QString());
+    const TagsRead tags = readTags(path);
+    ASSERT_EQ(tags.chapters.size(), 600);
+    EXPECT_EQ(tags.chapters[599].title, QStringLiteral("Ĉapitro 600"));
+    EXPECT_EQ(tags.chapters[599].startMs, 1797);
+    EXPECT_LE(tags.contents.size(), 255);
+    EXPECT_EQ(tags.tables.size(), 3);
+    for (const QStringList& children : tags.tables)
+        EXPECT_LE(children.size(), 255);
+    QStringList expected;
+    for (int i = 1; i <= 600; ++i)
+        expected.append(QStringLiteral("chp%1").arg(i));
+    EXPECT_EQ(tags.chapterOrder(), expected);
+}

@@ -26,6 +26,22 @@ struct TagsRead {
     // An MP3's CHAP frames in the tag's order, and the child elements of its top-level CTOC.
     QList<Chapter> chapters;
     QStringList contents;
+    // The child elements of every other CTOC, by its id.
+    QMap<QString, QStringList> tables;
+    // The chapters the top-level table leads to, in order, the tables below it opened.
+    QStringList chapterOrder() const {
+        QStringList order;
+        QStringList pending = contents;
+        while (!pending.isEmpty()) {
+            const QString id = pending.takeFirst();
+            if (!tables.contains(id)) {
+                order.append(id);
+                continue;
+            }
+            pending = tables.value(id) + pending;
+        }
+        return order;
+    }
     // The one value of a field, or empty.
     QString field(const char* name) const {
         const QStringList values = fields.value(QString::fromUtf8(name));
@@ -35,6 +51,10 @@ struct TagsRead {
 
 inline QString fromTagText(const TagLib::String& s) {
     return QString::fromStdString(s.to8Bit(true));
+}
+
+inline QString fromId(const TagLib::ByteVector& id) {
+    return QString::fromLatin1(id.data(), int(id.size()));
 }
 
 inline TagsRead readTags(const QString& path) {
@@ -64,9 +84,10 @@ inline TagsRead readTags(const QString& path) {
     }
     for (TagLib::ID3v2::Frame* frame : mpeg->ID3v2Tag()->frameList("CTOC")) {
         const auto* toc = dynamic_cast<const TagLib::ID3v2::TableOfContentsFrame*>(frame);
-        if (!toc || !toc->isTopLevel()) continue;
+        if (!toc) continue;
+        QStringList& children = toc->isTopLevel() ? r.contents : r.tables[fromId(toc->elementID())];
         for (const TagLib::ByteVector& child : toc->childElements())
-            r.contents.append(QString::fromLatin1(child.data(), int(child.size())));
+            children.append(fromId(child));
     }
     return r;
 }

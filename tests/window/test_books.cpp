@@ -43,7 +43,7 @@ TEST_F(BooksTest, ADocumentIsShownAsTheTextFileOfItsLinesAndItsLanguageChoosesTh
                     "</html>"_ba);
         open(path);
         EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(u'\n').toStdString();
-        EXPECT_EQ(main(), u"Cxapitro\r\nGxis revido, cxiuj.\r\n"_s) << c.name;
+        EXPECT_EQ(main(), u"Cxapitro\r\n\r\nGxis revido, cxiuj.\r\n"_s) << c.name;
         EXPECT_EQ(ui->fileName(), path);
         EXPECT_EQ(ui->text(Box::FileName), path);
         EXPECT_EQ(ui->voiceCode(), QString::fromUtf8(c.voice)) << c.name;
@@ -56,7 +56,7 @@ TEST_F(BooksTest, ChaptersListsTheChaptersAndJumpsToTheTitleChosen) {
     EXPECT_EQ(ui->fileMenuCaptions(), (QStringList{QString::fromUtf8("&Chapters…\tCtrl+T"),
                                                    u"From the &beginning\tCtrl+B"_s}));
     open(fixture(u"libro.md"_s, book()));
-    EXPECT_TRUE(main().startsWith(u"Unua cxapitro\r\nSaluton, sxi diris.\r\nDua\r\n"_s));
+    EXPECT_TRUE(main().startsWith(u"Unua cxapitro\r\n\r\nSaluton, sxi diris.\r\n\r\nDua\r\n"_s));
     EXPECT_TRUE(ui->shown(Button::Next));
 
     dialogs.chooseAnswers.push_back(2);
@@ -64,7 +64,7 @@ TEST_F(BooksTest, ChaptersListsTheChaptersAndJumpsToTheTitleChosen) {
     ASSERT_EQ(dialogs.choices.size(), 1);
     EXPECT_EQ(dialogs.choices[0].items, (QStringList{u"Unua ĉapitro"_s, u"Dua"_s, u"  Tria"_s}));
     EXPECT_EQ(dialogs.choices[0].current, 0);
-    EXPECT_TRUE(main().mid(caret()).startsWith(u"Tria\r\nLa fino.\r\n"_s)) << caret();
+    EXPECT_TRUE(main().mid(caret()).startsWith(u"Tria\r\n\r\nLa fino.\r\n"_s)) << caret();
     EXPECT_FALSE(main().contains(u"Unua"_s));
     EXPECT_EQ(ui->status(), u"Tria"_s);
 
@@ -109,7 +109,7 @@ TEST_F(BooksTest, AReopenedFileGoesOnWhereItsReadingStoodAndCtrlBStartsOver) {
         QByteArray bytes;
         QString there; // what the text holds from the caret kept on
     } const cases[] = {
-        {"libro.md", book(), u"Tria\r\nLa fino.\r\n"_s},
+        {"libro.md", book(), u"Tria\r\n\r\nLa fino.\r\n"_s},
         {"notoj.txt", crFilled(30000, {25000}), QString(4999, u'a')},
         // The same in UTF-16 (Notepad's "Unicode"): read whole, as a document is, and cut into
         // the same chunks.
