@@ -1,8 +1,7 @@
 // Where each file's reading stands, kept in the user's state folder: over a restart, for the
 // file as it was; a damaged store is no place and no failure; writes replace the file whole and
 // come at most once an interval; the files recorded last are kept.
-#include "CoreSupport.h"
-#include "reader/PlaceStore.h"
+#include "PlaceStoreTest.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -13,62 +12,6 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-using namespace Qt::StringLiterals;
-
-namespace {
-FileKey key(int i) {
-    return {u"/libroj/libro%1.epub"_s.arg(i), 1000 + i, 1700000000000 + i};
-}
-
-ReadingPlace place(int i) {
-    return {i, 30000 * i, i % 500, 30000 * i + i % 500, i % 7};
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
-// An entry of the file as the store writes it, with one field replaced by `field`: `value`.
-QByteArray entryWith(const FileKey& k, const ReadingPlace& p, const QByteArray& field = {},
-                     const QByteArray& value = {}) {
-    QList<std::pair<QByteArray, QByteArray>> fields = {
-        {"path", '"' + k.path.toUtf8() + '"'},
-        {"size", QByteArray::number(k.size)},
-        {"modified", QByteArray::number(k.modified)},
-        {"chunk", QByteArray::number(p.chunk)},
-        {"chunkStart", QByteArray::number(p.chunkStart)},
-        {"caret", QByteArray::number(p.caret)},
-        {"offset", QByteArray::number(p.offset)},
-        {"chapter", QByteArray::number(p.chapter)}};
-    QByteArray out = "{";
-    for (const auto& [name, v] : fields)
-        out += '"' + name + "\":" + (name == field ? value : v) + ',';
-    out.chop(1);
-    return out + '}';
-}
-
-QByteArray placesFile(const QList<QByteArray>& entries) {
-    return "{\"places\":[" + entries.join(',') + "]}";
-}
-
-class PlaceStoreTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        folder = dir.filePath(u"velko"_s);
-        ASSERT_TRUE(QDir().mkpath(folder));
-    }
-    QString file() const { return folder + u"/places.json"_s; }
-
-    QTemporaryDir dir;
-    QString folder;
-    qint64 now = 0;
-    PlaceStore::Clock clock = [this] { return now; };
-};
-} // namespace
 
 TEST_F(PlaceStoreTest, KeepsPlacesOverARestart) {
     const QByteArray home = qgetenv("HOME"), state = qgetenv("XDG_STATE_HOME");
@@ -332,106 +275,4 @@ TEST_F(PlaceStoreTest, WritesWhatWaitsAsItEnds) {
         ASSERT_TRUE(store.pending());
     }
     EXPECT_EQ(PlaceStore(folder, clock, 5000).placeOf(key(1)), place(2));
-}
-
-TEST_F(PlaceStoreTest, KeepsTheFilesRecordedLast) {
-    {
-        PlaceStore store(folder, clock, 1000);
-        for (int i = 0; i < PlaceStore::maxFiles + 5; ++i) {
-            store.record(key(i), place(i));
-            // The first file read again is recorded last once more.
-            if (i == PlaceStore::maxFiles) store.record(key(0), place(0));
-        }
-    }
-    PlaceStore store(folder, clock, 1000);
-    EXPECT_EQ(store.placeOf(key(0)), place(0));
-    for (int i = 1; i <= 5; ++i)
-        EXPECT_EQ(store.placeOf(key(i)), std::nullopt) << i;
-    for (int i = 6; i < PlaceStore::maxFiles + 5; ++i)
-        EXPECT_EQ(store.placeOf(key(i)), place(i)) << i;
-}
-
-// A link in the store's place is replaced by the store, never written through; a file that cannot
-// be read as a store is kept aside rather than written over.
-TEST_F(PlaceStoreTest, ALinkIsReplacedAndAnUnreadableFileKeptAside) {
-    const QString other = dir.filePath(u"other.json"_s);
-    const QByteArray otherStore = placesFile({entryWith(key(1), place(1))});
-    struct Case {
-        const char* what;
-        QByteArray otherBytes;   // what the link points to
-        bool read;               // its place is taken in
-        QByteArray damagedBytes; // what is kept aside ("": nothing)
-        bool link;
-    } const cases[] = {
-        {"a link to a store", otherStore, true, "", true},
-        {"a link to another file", "precious\n", false, "precious\n", true},
-        {"a damaged file", "{\"places\":[", false, "{\"places\":[", false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::System))
-            QFile::remove(folder + u'/' + name);
-        if (c.link) {
-            writeBytes(other, c.otherBytes);
-            ASSERT_TRUE(QFile::link(other, file()));
-        } else {
-            writeBytes(file(), c.otherBytes);
-        }
-        {
-            PlaceStore store(folder, clock, 1000);
-            store.record(key(2), place(2));
-            EXPECT_TRUE(store.writeNow());
-        }
-        const QFileInfo written(file());
-        EXPECT_FALSE(written.isSymLink());
-        EXPECT_TRUE(written.isFile());
-        PlaceStore after(folder, clock, 1000);
-        EXPECT_EQ(after.placeOf(key(2)), place(2));
-        EXPECT_EQ(after.placeOf(key(1)), c.read ? std::optional(place(1)) : std::nullopt);
-        if (c.link) {
-            QFile f(other);
-            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-            EXPECT_EQ(f.readAll(), c.otherBytes);
-        }
-        QFile damaged(file() + u".damaged"_s);
-        EXPECT_EQ(damaged.exists(), !c.damagedBytes.isEmpty());
-        if (damaged.open(QIODevice::ReadOnly)) {
-            EXPECT_EQ(damaged.readAll(), c.damagedBytes);
-        }
-        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System).size(),
-                  c.damagedBytes.isEmpty() ? 1 : 2);
-    }
-    // A second damaged file does not replace the first one kept aside.
-    writeBytes(file(), "second");
-    {
-        PlaceStore store(folder, clock, 1000);
-        store.record(key(3), place(3));
-    }
-    QFile second(file() + u".damaged.2"_s);
-    ASSERT_TRUE(second.open(QIODevice::ReadOnly));
-    EXPECT_EQ(second.readAll(), "second");
-}
-
-// Two windows, each with its own store of one file: neither loses the other's places, and where
-// both have a place for one file, the one recorded last stays.
-TEST_F(PlaceStoreTest, TwoStoresKeepEachOthersPlaces) {
-    PlaceStore first(folder, clock, 1000), second(folder, clock, 1000);
-    // Recorded a few milliseconds apart, so that the clock tells which came last.
-    const auto later = [] { QThread::msleep(3); };
-    first.record(key(1), place(1));
-    later();
-    second.record(key(2), place(2));
-    EXPECT_EQ(PlaceStore(folder, clock, 1000).placeOf(key(1)), place(1));
-    EXPECT_EQ(PlaceStore(folder, clock, 1000).placeOf(key(2)), place(2));
-    later();
-    first.record(key(2), place(5));
-    EXPECT_TRUE(first.writeNow());
-    later();
-    // The second window's next write does not bring back its older place of key(2).
-    now += 5000;
-    second.record(key(3), place(3));
-    PlaceStore after(folder, clock, 1000);
-    EXPECT_EQ(after.placeOf(key(1)), place(1));
-    EXPECT_EQ(after.placeOf(key(2)), place(5));
-    EXPECT_EQ(after.placeOf(key(3)), place(3));
 }
