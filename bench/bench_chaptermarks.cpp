@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     const QString shelf = QStringLiteral(VELKO_REAL_FIXTURES);
     if (!measure(shelf + QStringLiteral("/calibre-quick-start.epub"), "epub", dir) ||
-        !measure(shelf + QStringLiteral("/shared-mime-info-spec.pdf"), "pdf", dir)) {
+        !measure(shelf + QStringLiteral("/shared-mime-info-database.pdf"), "pdf", dir)) {
         std::fprintf(stderr, "a save failed or has no chapter marks\n");
         return 1;
     }

@@ -69,7 +69,7 @@ TEST(DocumentUnits, HeadingsListItemsAndTableRowsAreUnitsOfTheirOwn) {
 // Real books: the calibre quick start guide (EPUB, its headings numbered "2.2: ...") and the
 // shared MIME-info database specification (PDF, with an outline of numbered sections).
 TEST(DocumentUnits, EveryChapterOfARealBookBeginsAUnit) {
-    for (const char* name : {"calibre-quick-start.epub", "shared-mime-info-spec.pdf"}) {
+    for (const char* name : {"calibre-quick-start.epub", "shared-mime-info-database.pdf"}) {
         QString error;
         const auto doc = readDocument(realBook(name), &error);
         ASSERT_TRUE(doc) << error.toStdString();
