@@ -144,6 +144,7 @@ std::optional<QByteArray> ZipArchive::read(const QString& name, QString* error) 
     // expanded the entities it declares.
     const qint64 expanded = xmlExpandedBound(bytes);
     if (expanded > documentMaxBytes - unpacked_) {
+        limitReached_ = true;
         *error = QCoreApplication::translate(
                      "Documents", "is too large: its entry %1 declares entities that expand to "
                                   "more than %2 in all")

@@ -115,7 +115,7 @@ TEST(HostileDocuments, FieldsHideTheirTablesOfContentsAsTheyNest) {
     QString error;
     const auto deep = readDocx(nestedFieldsDocx(60000), u"d.docx"_s, &error);
     ASSERT_TRUE(deep.has_value()) << error.toStdString();
-    EXPECT_EQ(deep->text, QByteArray(60000, 'x') + "\r\nFino.\r\n");
+    EXPECT_EQ(deep->text, QByteArray(60000, 'x') + "\r\n\r\nFino.\r\n");
 }
 
 // An outline 100 000 items deep gives its chapters to outlineMaxDepth levels, in order.

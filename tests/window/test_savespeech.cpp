@@ -257,7 +257,9 @@ TEST_F(SaveSpeechTest, ExitDuringASaveLeavesNoHalfMadeFile) {
     ui->setText(Box::Main, QStringLiteral("One. Two."));
     saveAs(at("e.wav"));
     ASSERT_TRUE(fake::waitForLog(2));
-    ASSERT_EQ(files().size(), 1) << "the temporary file";
+    // The sound is written into a file without a name where the file system has them, else into
+    // a part file beside the target.
+    ASSERT_LE(files().size(), 1) << "at most the part file";
     ui->chooseExit();
     EXPECT_TRUE(dialogs.ended);
     EXPECT_EQ(files(), QStringList{});
