@@ -1,7 +1,8 @@
 #pragma once
 // What every document reader promises, whatever it is given: a sentence that names the file when
 // it fails; otherwise valid UTF-8 in lines that each end CR LF, hold text and begin and end with
-// none of its spaces, and chapters in order, each at the start of a line.
+// none of its spaces, blocks parted by one empty line, and chapters in order, each at the start
+// of a line.
 #include "fuzz/fuzzcheck.h"
 #include "sources/ChunkReader.h"
 #include "sources/documents/DocumentText.h"
@@ -21,7 +22,9 @@ inline void checkDocument(const std::optional<DocumentText>& doc, const QString&
     for (qsizetype i = 0; i < t.size(); ++i) {
         if (t[i] == '\r') {
             FUZZ_CHECK(i + 1 < t.size() && t[i + 1] == '\n');
-            FUZZ_CHECK(i > 0 && t[i - 1] != '\n' && t[i - 1] != ' '); // not empty, no end space
+            FUZZ_CHECK(i > 0 && t[i - 1] != ' '); // no end space
+            // An empty line stands alone between two blocks: never first, never after another.
+            if (t[i - 1] == '\n') FUZZ_CHECK(i >= 3 && t[i - 3] != '\n');
         } else if (t[i] == '\n') {
             FUZZ_CHECK(i > 0 && t[i - 1] == '\r');
         } else if (t[i] == ' ') {
@@ -45,11 +48,11 @@ inline void checkDocument(const std::optional<DocumentText>& doc, const QString&
 
 // Runs one reader over the input as a file named `name` and checks what it gives.
 inline int fuzzReader(std::optional<DocumentText> (*read)(const QByteArray&, const QString&,
-                                                          QString*),
+                                                          QString*, DocumentWatcher*),
                       const uint8_t* data, size_t size, const char* name) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     const QString file = QString::fromLatin1(name);
     QString error;
-    checkDocument(read(bytes, file, &error), file, error);
+    checkDocument(read(bytes, file, &error, nullptr), file, error);
     return 0;
 }

@@ -1,7 +1,8 @@
 // A book's parts and their file names, from a document's chapters (titles and places the
 // document gives): the parts cover the text in order without a gap; a name is the part's number,
 // its title's safe letters cut within the limit at a character's end, and the format's
-// extension; it holds no "/", no control character and no unpaired surrogate; a title that needs
+// extension; it holds none of / \ : | ? * < > ", no control character and no unpaired surrogate,
+// and neither begins nor ends with a dot or a space; a title that needs
 // nothing changed is kept whole; and a name's own title gives the same name again.
 #include "fuzz/fuzzcheck.h"
 #include "reader/Book.h"
@@ -9,9 +10,11 @@
 namespace {
 bool safeTitle(const QString& title) {
     if (title != title.simplified() || title.toUtf8().size() > partTitleMaxBytes) return false;
+    if (title.startsWith(u'.') || title.endsWith(u'.')) return false;
     for (qsizetype i = 0; i < title.size(); ++i) {
         const QChar c = title[i];
-        if (c == u'/' || c.category() == QChar::Other_Control) return false;
+        if (QStringView(u"/\\:|?*<>\"").contains(c) || c.category() == QChar::Other_Control)
+            return false;
         if (c.isHighSurrogate() && i + 1 < title.size() && title[i + 1].isLowSurrogate())
             ++i;
         else if (c.isSurrogate())
