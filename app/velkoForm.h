@@ -57,6 +57,12 @@ public:
     // The reading the window shows and drives.
     ReadingSession& session() { return session_; }
 
+    // Text handed over from outside the window (another program's selection, a command): put
+    // into the box as Paste puts it and read from the top; a reading under way ends first.
+    void readGiven(const QString& text);
+    // Pauses the reading under way, if any.
+    void pauseGiven();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -232,4 +238,8 @@ private:
     // nothing is kept.
     QString rulesPath_;
     QStringList rulesProblems_;
+    void waitForIdle();
+    // Text handed over while a reading was under way: read once that reading has ended.
+    QString pendingGiven_;
+    bool givenWaits_ = false;
 };
