@@ -38,6 +38,11 @@ public:
     // Starts the voice's process ahead of its first piece, when it is not running, so that the
     // piece starts at once. False when it cannot be started.
     bool warm(const QByteArray& voice) { return voiceFor(voice) != nullptr; }
+    // Has a copy of the voice's process forked ahead of the voice's next piece, waiting for it,
+    // and another forked each time one is taken, so that each piece of the voice starts without
+    // a fork. Only one voice keeps a copy ahead: the one asked for last. False when the voice's
+    // process cannot be started.
+    bool keepCopyAhead(const QByteArray& voice);
     // Ends the voice's process and every copy it has forked, as for one that no longer makes
     // progress: the next piece of the voice starts a fresh one.
     void restart(const QByteArray& voice);
@@ -61,8 +66,14 @@ private:
         QByteArray name;
         std::unique_ptr<ChildProcess> process;
         Fd control; // a socket to the voice process
+        Fd ahead;   // a socket to its copy forked ahead, when it keeps one
     };
     Voice* voiceFor(const QByteArray& name);
+    // Has the voice's process fork a copy ahead of its next piece.
+    void forkAhead(Voice& voice);
+    // Hands the piece to the voice's copy forked ahead, and has the next one forked: the reading
+    // end of its pipe, or -1 when it keeps none or that copy has gone.
+    int startOnCopyAhead(Voice& voice, int requestFd);
     void drop(Voice* voice);
 
     QString program_;
@@ -70,4 +81,5 @@ private:
     std::vector<Voice> voices_; // the one used last, last
     // Voice processes sent away, not collected yet: their process groups are still theirs.
     std::vector<std::unique_ptr<ChildProcess>> leaving_;
+    QByteArray ahead_; // the voice that keeps a copy ahead
 };

@@ -30,6 +30,20 @@ namespace {
     out.finish(SynthEnding::Spoken);
     ::_exit(0);
 }
+
+// A copy forked ahead of its piece: it waits on `socket` for the piece, which then starts without
+// a fork; it ends unheard when the socket closes first. Without the voice it declines the piece,
+// which then goes to the program.
+void forkAhead(Fd socket, bool ready) {
+    if (::fork() != 0) return;
+    ::close(VoiceWire::socketFd);
+    Fd request, pipe;
+    if (!VoiceWire::receivePiece(socket.get(), &request, &pipe)) ::_exit(0);
+    socket.reset();
+    if (ready) runCopy(std::move(request), std::move(pipe));
+    SynthStreamWriter(pipe.get()).finish(SynthEnding::Declined);
+    ::_exit(0);
+}
 } // namespace
 
 int serveVoice(const QByteArray& voice) {
@@ -51,8 +65,12 @@ int serveVoice(const QByteArray& voice) {
     if (child == 0) ready = false;
     ::signal(SIGCHLD, SIG_IGN); // the copies are collected by the system
 
-    Fd request, pipe;
-    while (VoiceWire::receivePiece(VoiceWire::socketFd, &request, &pipe)) {
+    Fd request, pipe, ahead;
+    while (VoiceWire::receivePiece(VoiceWire::socketFd, &request, &pipe, &ahead)) {
+        if (ahead.valid()) {
+            forkAhead(std::move(ahead), ready);
+            continue;
+        }
         const pid_t copy = ready ? ::fork() : -1;
         if (copy == 0) {
             ::close(VoiceWire::socketFd);

@@ -3,6 +3,7 @@
 #include <QtEndian>
 #include <cerrno>
 #include <cstring>
+#include <span>
 #include <sys/socket.h>
 #include <vector>
 
@@ -83,22 +84,34 @@ std::optional<SynthRequest> decoded(const char* data, qsizetype size) {
     return r;
 }
 
-bool sendPiece(int socket, int request, int pipe) {
-    PieceMessage m(CMSG_SPACE(2 * sizeof(int)));
+namespace {
+// Sends descriptors in one message, without waiting; false when the other end takes no more.
+bool sendDescriptors(int socket, std::span<const int> fds) {
+    PieceMessage m(CMSG_SPACE(fds.size() * sizeof(int)));
     cmsghdr* c = CMSG_FIRSTHDR(&m.msg);
     c->cmsg_level = SOL_SOCKET;
     c->cmsg_type = SCM_RIGHTS;
-    c->cmsg_len = CMSG_LEN(2 * sizeof(int));
-    const int fds[2] = {request, pipe};
-    std::memcpy(CMSG_DATA(c), fds, sizeof fds);
+    c->cmsg_len = CMSG_LEN(fds.size() * sizeof(int));
+    std::memcpy(CMSG_DATA(c), fds.data(), fds.size_bytes());
     ssize_t n;
     do {
         n = ::sendmsg(socket, &m.msg, MSG_NOSIGNAL | MSG_DONTWAIT);
     } while (n < 0 && errno == EINTR);
     return n == 1;
 }
+} // namespace
 
-bool receivePiece(int socket, Fd* request, Fd* pipe) {
+bool sendPiece(int socket, int request, int pipe) {
+    const int fds[2] = {request, pipe};
+    return sendDescriptors(socket, fds);
+}
+
+bool sendCopySocket(int socket, int copySocket) {
+    const int fds[1] = {copySocket};
+    return sendDescriptors(socket, fds);
+}
+
+bool receivePiece(int socket, Fd* request, Fd* pipe, Fd* copySocket) {
     for (;;) {
         PieceMessage m(sizeof PieceMessage::space);
         const ssize_t n = ::recvmsg(socket, &m.msg, MSG_CMSG_CLOEXEC);
@@ -118,6 +131,10 @@ bool receivePiece(int socket, Fd* request, Fd* pipe) {
         if (fds.size() == 2) {
             *request = std::move(fds[0]);
             *pipe = std::move(fds[1]);
+            return true;
+        }
+        if (fds.size() == 1 && copySocket) {
+            *copySocket = std::move(fds[0]);
             return true;
         }
     }

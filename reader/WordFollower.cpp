@@ -43,9 +43,10 @@ void WordFollower::beginUnit(const QString& unit, int start) {
 }
 
 void WordFollower::prepare(const QStringList& options) {
-    // Any text stands for the piece's: the voice is what is wanted.
+    // Any text stands for the piece's: the voice is what is wanted, and a copy of its process
+    // waits for the piece, forked ahead of it.
     if (const std::optional<SynthRequest> r = synthRequestFor(options + QStringList{"."}))
-        workers_.warm(r->voice);
+        workers_.keepCopyAhead(r->voice);
 }
 
 bool WordFollower::queue(const SynthCommand& command) {

@@ -9,10 +9,13 @@
 #include "engine/WavStream.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QThread>
 #include <QtEndian>
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -263,6 +266,10 @@ TEST_F(LibrarySynthTest, AVoiceTheLibraryCannotLoadIsDeclinedWithoutASound) {
     // Another voice still speaks.
     EXPECT_EQ(speakWith(workers, *synthRequestFor({"-v", "en", "Hi."})).state,
               SynthStream::State::Spoken);
+    // A copy forked ahead for it declines the piece just so.
+    ASSERT_TRUE(workers.keepCopyAhead("qqq"));
+    EXPECT_EQ(speakWith(workers, *synthRequestFor({"-v", "qqq", "Hi."})).state,
+              SynthStream::State::Declined);
 }
 
 TEST_F(LibrarySynthTest, MoreVoicesThanAreKeptAtATimeStillSpeakEveryPieceSentToThem) {
@@ -293,9 +300,9 @@ TEST_F(LibrarySynthTest, OnlyTheProgramThatComesWithTheLibraryIsStoodFor) {
 }
 
 namespace {
-// The programs this process's own children run, as paths.
-QStringList childPrograms() {
-    QStringList programs;
+// The processes whose parent is `parent`.
+QList<pid_t> childrenOf(pid_t parent) {
+    QList<pid_t> children;
     const QDir proc(QStringLiteral("/proc"));
     for (const QString& pid : proc.entryList(QDir::Dirs)) {
         QFile stat(proc.filePath(pid + QStringLiteral("/stat")));
@@ -303,12 +310,70 @@ QStringList childPrograms() {
         // "pid (name) state ppid …", where the name may hold anything.
         const QByteArray line = stat.readAll();
         const QList<QByteArray> after = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (after.size() < 2 || after[1].toLongLong() != ::getpid()) continue;
-        programs.append(QFileInfo(proc.filePath(pid + QStringLiteral("/exe"))).canonicalFilePath());
+        if (after.size() >= 2 && after[1].toLongLong() == parent) children.append(pid.toInt());
     }
+    return children;
+}
+// The programs this process's own children run, as paths.
+QStringList childPrograms() {
+    QStringList programs;
+    for (const pid_t pid : childrenOf(::getpid()))
+        programs.append(QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).canonicalFilePath());
     return programs;
 }
 } // namespace
+
+TEST_F(LibrarySynthTest, ACopyForkedAheadOfItsPieceSpeaksItAsTheProgramDoes) {
+    SynthWorkers workers;
+    ASSERT_TRUE(workers.keepCopyAhead("eo"));
+    // Pieces of the voice kept ahead take the copy waiting for them, each after the one before
+    // has ended; those of another voice go the usual way, and the copy ahead still waits.
+    const QList<QStringList> pieces = {
+        {"-v", "eo", "-p", "50", "Saluton, kara amiko."},
+        {"-v", "eo", "-p", "50", "Saluton, kara amiko."},
+        {"-v", "eo", "-p", "70", "-s", "220", "La suno brilas super la maro."},
+        {"-v", "en", "-p", "50", "Hello there."},
+        {"-v", "eo", "-p", "30", "-z", "Jes."},
+    };
+    for (const QStringList& args : pieces) {
+        SCOPED_TRACE(args.join(u' ').toStdString());
+        const Spoken spoken = speakWith(workers, *synthRequestFor(args));
+        EXPECT_EQ(spoken.state, SynthStream::State::Spoken);
+        EXPECT_TRUE(spoken.out.samples == programSamples(args)) << "the samples differ";
+    }
+}
+
+TEST_F(LibrarySynthTest, TheCopyAheadIsForkedBeforeThePieceAndEndsWhenAnotherVoiceIsKept) {
+    SynthWorkers workers;
+    ASSERT_TRUE(workers.keepCopyAhead("eo"));
+    const QList<pid_t> voiceProcesses = childrenOf(::getpid());
+    ASSERT_EQ(voiceProcesses.size(), 1);
+    const pid_t voice = voiceProcesses.front();
+    // The voice's children once they settle: `n` of them, none among `gone`.
+    const auto settle = [&](qsizetype n, const QList<pid_t>& gone = {}) {
+        const auto settled = [&] {
+            const QList<pid_t> c = childrenOf(voice);
+            return c.size() == n &&
+                   std::none_of(c.begin(), c.end(), [&](pid_t p) { return gone.contains(p); });
+        };
+        QElapsedTimer t;
+        t.start();
+        while (!settled() && t.elapsed() < 60000)
+            QThread::msleep(10);
+        return settled() ? childrenOf(voice) : QList<pid_t>{-1};
+    };
+    // Nothing has been asked of the voice yet: its one copy is the one waiting for a piece.
+    const QList<pid_t> first = settle(1);
+    ASSERT_EQ(first.size(), 1);
+    ASSERT_GT(first.front(), 0);
+    // A piece takes it, and the next copy is forked at once, before any piece asks for it.
+    EXPECT_EQ(speakWith(workers, *synthRequestFor({"-v", "eo", "Unu."})).state,
+              SynthStream::State::Spoken);
+    EXPECT_GT(settle(1, first).front(), 0);
+    // Kept for another voice, the copy of this one ends unheard.
+    ASSERT_TRUE(workers.keepCopyAhead("en"));
+    EXPECT_TRUE(settle(0).isEmpty());
+}
 
 TEST_F(LibrarySynthTest, AVoiceProcessIsTheVoiceProgramNotACopyOfThisOne) {
     // This program may run threads: a bare copy of it would start with whatever lock one of them
