@@ -67,7 +67,8 @@ bool ReadingBus::offer(QDBusConnection bus, QString* error) {
         const QDBusError why = bus.lastError();
         *error = why.isValid()
                      ? why.message()
-                     : QCoreApplication::translate("ReadingBus", "%1 is taken").arg(service);
+                     : QCoreApplication::translate("ReadingBus", "another program has the name %1")
+                           .arg(service);
         return false;
     }
     connection_ = bus.name();
