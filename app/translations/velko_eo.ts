@@ -187,6 +187,13 @@
     </message>
 </context>
 <context>
+    <name>FileReading</name>
+    <message>
+        <source>The file is not UTF-16 text throughout.</source>
+        <translation>La dosiero ne estas tute UTF-16 teksto.</translation>
+    </message>
+</context>
+<context>
     <name>FileReplace</name>
     <message>
         <source>%1 cannot be made</source>
