@@ -2,6 +2,7 @@
 // takes and what it makes of them, the stream that carries its output between processes, and
 // its samples, which must be those of the program for the same arguments, byte for byte.
 #include "CoreSupport.h"
+#include "Processes.h"
 #include "SynthRecorder.h"
 #include "engine/SynthRequest.h"
 #include "engine/SynthStream.h"
@@ -300,9 +301,9 @@ TEST_F(LibrarySynthTest, OnlyTheProgramThatComesWithTheLibraryIsStoodFor) {
 }
 
 namespace {
-// The processes whose parent is `parent`.
-QList<pid_t> childrenOf(pid_t parent) {
-    QList<pid_t> children;
+// The programs this process's own children run, as paths.
+QStringList childPrograms() {
+    QStringList programs;
     const QDir proc(QStringLiteral("/proc"));
     for (const QString& pid : proc.entryList(QDir::Dirs)) {
         QFile stat(proc.filePath(pid + QStringLiteral("/stat")));
@@ -310,15 +311,9 @@ QList<pid_t> childrenOf(pid_t parent) {
         // "pid (name) state ppid …", where the name may hold anything.
         const QByteArray line = stat.readAll();
         const QList<QByteArray> after = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (after.size() >= 2 && after[1].toLongLong() == parent) children.append(pid.toInt());
+        if (after.size() < 2 || after[1].toLongLong() != ::getpid()) continue;
+        programs.append(QFileInfo(proc.filePath(pid + QStringLiteral("/exe"))).canonicalFilePath());
     }
-    return children;
-}
-// The programs this process's own children run, as paths.
-QStringList childPrograms() {
-    QStringList programs;
-    for (const pid_t pid : childrenOf(::getpid()))
-        programs.append(QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).canonicalFilePath());
     return programs;
 }
 } // namespace
@@ -346,24 +341,24 @@ TEST_F(LibrarySynthTest, ACopyForkedAheadOfItsPieceSpeaksItAsTheProgramDoes) {
 TEST_F(LibrarySynthTest, TheCopyAheadIsForkedBeforeThePieceAndEndsWhenAnotherVoiceIsKept) {
     SynthWorkers workers;
     ASSERT_TRUE(workers.keepCopyAhead("eo"));
-    const QList<pid_t> voiceProcesses = childrenOf(::getpid());
+    const QList<qint64> voiceProcesses = childrenOf(::getpid());
     ASSERT_EQ(voiceProcesses.size(), 1);
-    const pid_t voice = voiceProcesses.front();
+    const qint64 voice = voiceProcesses.front();
     // The voice's children once they settle: `n` of them, none among `gone`.
-    const auto settle = [&](qsizetype n, const QList<pid_t>& gone = {}) {
+    const auto settle = [&](qsizetype n, const QList<qint64>& gone = {}) {
         const auto settled = [&] {
-            const QList<pid_t> c = childrenOf(voice);
+            const QList<qint64> c = childrenOf(voice);
             return c.size() == n &&
-                   std::none_of(c.begin(), c.end(), [&](pid_t p) { return gone.contains(p); });
+                   std::none_of(c.begin(), c.end(), [&](qint64 p) { return gone.contains(p); });
         };
         QElapsedTimer t;
         t.start();
         while (!settled() && t.elapsed() < 60000)
             QThread::msleep(10);
-        return settled() ? childrenOf(voice) : QList<pid_t>{-1};
+        return settled() ? childrenOf(voice) : QList<qint64>{-1};
     };
     // Nothing has been asked of the voice yet: its one copy is the one waiting for a piece.
-    const QList<pid_t> first = settle(1);
+    const QList<qint64> first = settle(1);
     ASSERT_EQ(first.size(), 1);
     ASSERT_GT(first.front(), 0);
     // A piece takes it, and the next copy is forked at once, before any piece asks for it.
