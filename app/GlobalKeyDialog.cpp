@@ -11,8 +11,8 @@
 
 namespace {
 QKeyCombination combinationOf(const QKeyEvent* event) {
-    const Qt::KeyboardModifiers held = Qt::ShiftModifier | Qt::ControlModifier |
-                                       Qt::AltModifier | Qt::MetaModifier;
+    const Qt::KeyboardModifiers held =
+        Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
     return QKeyCombination(event->modifiers() & held, Qt::Key(event->key()));
 }
 } // namespace

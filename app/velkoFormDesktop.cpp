@@ -114,9 +114,10 @@ void velkoForm::globalKey_Click() {
     connect(dialog, &QDialog::accepted, this, [this, dialog] {
         globalKeyChoice_ = dialog->key();
         if (saved_)
-            saved_->setGlobalKey(globalKeyChoice_ ? QKeySequence(*globalKeyChoice_).toString(
-                                                        QKeySequence::PortableText)
-                                                  : QString());
+            saved_->setGlobalKey(
+                globalKeyChoice_
+                    ? QKeySequence(*globalKeyChoice_).toString(QKeySequence::PortableText)
+                    : QString());
         announce(globalKeyChoice_ ? tr("Global key: %1").arg(shown(*globalKeyChoice_))
                                   : tr("No global key"));
         applyGlobalKey();

@@ -7,13 +7,13 @@ struct Named {
     quint32 keysym;
 };
 constexpr Named named[] = {
-    {Qt::Key_Escape, 0xff1b},   {Qt::Key_Tab, 0xff09},     {Qt::Key_Backtab, 0xff09},
-    {Qt::Key_Backspace, 0xff08}, {Qt::Key_Return, 0xff0d}, {Qt::Key_Enter, 0xff8d},
-    {Qt::Key_Insert, 0xff63},   {Qt::Key_Delete, 0xffff},  {Qt::Key_Pause, 0xff13},
-    {Qt::Key_Print, 0xff61},    {Qt::Key_Home, 0xff50},    {Qt::Key_End, 0xff57},
-    {Qt::Key_Left, 0xff51},     {Qt::Key_Up, 0xff52},      {Qt::Key_Right, 0xff53},
-    {Qt::Key_Down, 0xff54},     {Qt::Key_PageUp, 0xff55},  {Qt::Key_PageDown, 0xff56},
-    {Qt::Key_Menu, 0xff67},     {Qt::Key_ScrollLock, 0xff14},
+    {Qt::Key_Escape, 0xff1b},    {Qt::Key_Tab, 0xff09},        {Qt::Key_Backtab, 0xff09},
+    {Qt::Key_Backspace, 0xff08}, {Qt::Key_Return, 0xff0d},     {Qt::Key_Enter, 0xff8d},
+    {Qt::Key_Insert, 0xff63},    {Qt::Key_Delete, 0xffff},     {Qt::Key_Pause, 0xff13},
+    {Qt::Key_Print, 0xff61},     {Qt::Key_Home, 0xff50},       {Qt::Key_End, 0xff57},
+    {Qt::Key_Left, 0xff51},      {Qt::Key_Up, 0xff52},         {Qt::Key_Right, 0xff53},
+    {Qt::Key_Down, 0xff54},      {Qt::Key_PageUp, 0xff55},     {Qt::Key_PageDown, 0xff56},
+    {Qt::Key_Menu, 0xff67},      {Qt::Key_ScrollLock, 0xff14},
 };
 constexpr quint32 keysymF1 = 0xffbe;
 } // namespace
@@ -51,8 +51,8 @@ bool takesAsGlobalKey(QKeyCombination key) {
 
 QList<quint16> grabMasks(quint16 modifiers, quint16 numLockMask) {
     QList<quint16> masks;
-    for (const quint16 extra : {quint16(0), xmask::lock, numLockMask,
-                                quint16(xmask::lock | numLockMask)}) {
+    for (const quint16 extra :
+         {quint16(0), xmask::lock, numLockMask, quint16(xmask::lock | numLockMask)}) {
         const quint16 mask = modifiers | extra;
         if (!masks.contains(mask)) masks.append(mask);
     }
