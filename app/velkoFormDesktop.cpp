@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QStyle>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 namespace {
 const QKeyCombination defaultGlobalKey(Qt::ControlModifier | Qt::AltModifier, Qt::Key_S);
@@ -78,11 +79,13 @@ void velkoForm::applyGlobalKey() {
     case GlobalKey::Outcome::Grabbed:
         break;
     case GlobalKey::Outcome::Held:
-        // Said once, when the server refuses the key; it is not asked for again until the user
-        // chooses a key.
-        dialogs_.message(tr("Another program holds the key %1, so it cannot read the selection. "
-                            "Choose another key in Audio > Global key…")
-                             .arg(key));
+        // Said once, when the server refuses the key (not asked for again until the user chooses
+        // a key), once the window is shown.
+        QTimer::singleShot(0, this, [this, key] {
+            dialogs_.message(tr("Another program holds the key %1, so it cannot read the "
+                                "selection. Choose another key in Audio > Global key…")
+                                 .arg(key));
+        });
         break;
     case GlobalKey::Outcome::NotAKey:
         announce(tr("The keyboard has no key %1.").arg(key));
