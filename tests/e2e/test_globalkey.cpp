@@ -92,6 +92,24 @@ TEST_F(GlobalKeyE2E, TheKeyReadsWhatAnotherProgramSelectedNotTheClipboard) {
     EXPECT_TRUE(app->shownBoxes().isEmpty());
 }
 
+// A grab matches one set of modifiers: the key still works with either lock left on.
+TEST_F(GlobalKeyE2E, TheKeyWorksWithCapsLockAndNumLockOn) {
+    SelectionOwner selection;
+    ASSERT_TRUE(selection.own(env, selected));
+    ASSERT_TRUE(startVelko());
+    minimize();
+    int heard = 0;
+    for (const char* lock : {"Num_Lock", "Caps_Lock", "Num_Lock"}) {
+        // NumLock, then both, then Caps Lock alone.
+        xdotool(env, {QStringLiteral("key"), QString::fromLatin1(lock)});
+        pressKey();
+        ASSERT_TRUE(waitForLog(++heard)) << lock;
+        ASSERT_TRUE(waitUntilSpoken());
+    }
+    xdotool(env, {QStringLiteral("key"), QStringLiteral("Caps_Lock")});
+    EXPECT_EQ(log().last(), phrase("en", "50", selected));
+}
+
 TEST_F(GlobalKeyE2E, ASecondPressPausesTheReadingAndAThirdReadsFromTheTopAgain) {
     holdPieces();
     SelectionOwner selection;
