@@ -114,15 +114,19 @@ void velkoForm::readSelection() {
 void velkoForm::globalKey_Click() {
     auto* dialog = new GlobalKeyDialog(globalKeyChoice_, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &QDialog::accepted, this, [this, dialog] {
-        globalKeyChoice_ = dialog->key();
-        if (saved_)
-            saved_->setGlobalKey(
-                globalKeyChoice_
-                    ? QKeySequence(*globalKeyChoice_).toString(QKeySequence::PortableText)
-                    : QString());
-        announce(globalKeyChoice_ ? tr("Global key: %1").arg(shown(*globalKeyChoice_))
-                                  : tr("No global key"));
+    // Let go while the dialog is open, so that its box can take the key grabbed now.
+    if (globalKey_) globalKey_->release();
+    connect(dialog, &QDialog::finished, this, [this, dialog](int result) {
+        if (result == QDialog::Accepted) {
+            globalKeyChoice_ = dialog->key();
+            if (saved_)
+                saved_->setGlobalKey(
+                    globalKeyChoice_
+                        ? QKeySequence(*globalKeyChoice_).toString(QKeySequence::PortableText)
+                        : QString());
+            announce(globalKeyChoice_ ? tr("Global key: %1").arg(shown(*globalKeyChoice_))
+                                      : tr("No global key"));
+        }
         applyGlobalKey();
     });
     dialog->open();
