@@ -1,6 +1,5 @@
 #include "FormDriver.h"
 
-#include "app/GlobalKeyDialog.h"
 #include "app/velkoForm.h"
 #include "platform/widgets/Announcer.h"
 
@@ -14,7 +13,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QSystemTrayIcon>
 #include <QTest>
 
 namespace {
@@ -389,41 +387,4 @@ ReadingSession& FormDriver::session() const {
 
 FileSlot& FormDriver::files() const {
     return form_.fileReading_->slot();
-}
-
-QWidget* FormDriver::chooseGlobalKey() {
-    form_.globalKeyItem_->trigger();
-    return form_.findChild<GlobalKeyDialog*>();
-}
-
-std::optional<QKeyCombination> FormDriver::globalKey() const {
-    return form_.globalKeyChoice_;
-}
-
-void FormDriver::pressGlobalKey() {
-    form_.globalKeyPressed();
-}
-
-void FormDriver::chooseKeepInTray(bool on) {
-    if (form_.keepInTrayItem_->isChecked() != on) form_.keepInTrayItem_->trigger();
-}
-
-bool FormDriver::keepInTrayChecked() const {
-    return form_.keepInTrayItem_->isChecked();
-}
-
-QMenu* FormDriver::trayMenu() const {
-    return form_.trayMenu_;
-}
-
-void FormDriver::chooseTrayItem(int index) {
-    form_.trayItems_.at(index)->trigger();
-}
-
-void FormDriver::showTrayIcon() {
-    form_.tray_->show();
-}
-
-bool FormDriver::windowShown() const {
-    return form_.isVisible();
 }
