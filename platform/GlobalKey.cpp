@@ -2,6 +2,7 @@
 
 #include <QSocketNotifier>
 #include <cstdlib>
+#include <utility>
 #include <xcb/xcb.h>
 
 namespace {
@@ -29,7 +30,10 @@ bool GlobalKey::connectServer() {
     xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection_));
     for (int i = 0; i < screenNumber && screens.rem; ++i)
         xcb_screen_next(&screens);
-    if (!screens.rem) return false;
+    if (!screens.rem) {
+        xcb_disconnect(std::exchange(connection_, nullptr));
+        return false;
+    }
     root_ = screens.data->root;
     notifier_ = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(connection_),
                                                   QSocketNotifier::Read);
