@@ -153,6 +153,9 @@ TEST_F(ReadFromAnywhereTest, TheKeepInTrayChoiceIsOffAtFirstAndKeptOverARestart)
     ui->showTrayIcon();
     ui->close();
     EXPECT_TRUE(dialogs.ended);
+    // Its "Bye" is heard before the next start, so that it is not taken for a later one.
+    ASSERT_TRUE(serveEventsUntil([] { return fake::log().contains({"-v", "en", "Bye"}); }));
+    fake::clearLog();
     dialogs.ended = false;
     restart({fake::path()});
     ui->chooseKeepInTray(true);
