@@ -22,6 +22,8 @@ public:
     virtual void begin(int sampleRate) = 0;
     virtual void sound(std::span<const qint16> samples) = 0;
     virtual void word(const SynthWord& word) = 0;
+    // True once nothing more is wanted (nobody reads the sound): the synthesis stops early.
+    virtual bool stopped() const { return false; }
 };
 
 // libespeak-ng in this process, driven with the calls the espeak-ng program makes for its
