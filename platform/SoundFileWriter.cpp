@@ -42,8 +42,9 @@ int opusRate(int rate) {
 }
 
 constexpr qsizetype resampleBlock = 8192; // samples taken into the converter at a time
-// Samples that may wait for the encoder: about 24 seconds of speech at 22050 Hz.
-constexpr size_t queuedSamples = size_t(1) << 19;
+// Samples that may wait for the encoder: about 6 seconds of speech at 22050 Hz, several reads of
+// the pipes, so that the encoder never waits for the next while memory stays small.
+constexpr size_t queuedSamples = size_t(1) << 17;
 } // namespace
 
 SoundFileWriter::~SoundFileWriter() {
