@@ -133,19 +133,40 @@ template <typename F> bool forEachPage(int pagemap, uintptr_t start, uintptr_t e
 }
 } // namespace
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define VELKO_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) ||                         \
+    __has_feature(memory_sanitizer)
+#define VELKO_SANITIZED 1
+#endif
+#endif
+
+bool MemorySnapshot::supported() {
+#ifdef VELKO_SANITIZED
+    return false;
+#else
+    return true;
+#endif
+}
+
 MemorySnapshot::~MemorySnapshot() {
     if (storage_) ::munmap(storage_, storageSize_);
     if (pagemap_ >= 0) ::close(pagemap_);
 }
 
 bool MemorySnapshot::take() {
-    if (storage_ || !singleThreaded()) return false;
+    if (storage_ || !supported() || !singleThreaded()) return false;
     pagemap_ = ::open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC);
     if (pagemap_ < 0) return false;
     Mapping found[maxRanges];
     const int count = writableMappings(found, maxRanges);
     if (count < 0) return false;
     const size_t page = pageSize();
+    size_t reserved = 0;
+    for (int i = 0; i < count; ++i)
+        reserved += found[i].end - found[i].start;
+    if (reserved > maxBytes) return false;
     // First the room: the ranges, a bitmap each, the pages present now.
     size_t bitmaps = 0, pages = 0;
     for (int i = 0; i < count; ++i) {

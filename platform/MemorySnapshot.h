@@ -18,17 +18,22 @@ public:
     MemorySnapshot& operator=(const MemorySnapshot&) = delete;
 
     // Copies the present pages of every private writable mapping. False when this process has
-    // more than one thread or its mappings cannot be read.
+    // more than one thread, or its mappings cannot be read or are more than maxRanges or
+    // maxBytes.
     bool take();
     // False when a mapping of take() is no longer there whole (then nothing is put back and the
     // process is to be given up).
     bool restore();
     bool taken() const { return storage_ != nullptr; }
+    // False in a build under a sanitizer, whose runtime keeps memory of its own (shadows of
+    // terabytes, its allocator) that is not this process's to put back: take() is refused.
+    static bool supported();
     // The bytes kept.
     size_t size() const { return storageSize_; }
 
-    // Mappings of take() at most.
+    // Mappings of take() at most, and their size at most (reserved, not only present).
     static constexpr int maxRanges = 1024;
+    static constexpr size_t maxBytes = size_t(1) << 30;
 
 private:
     struct Range {

@@ -55,6 +55,7 @@ struct Case {
 } // namespace
 
 TEST(MemorySnapshot, PutsTheWritableMemoryBackAsItWas) {
+    if (!MemorySnapshot::supported()) GTEST_SKIP() << "not under a sanitizer";
     const long page = ::sysconf(_SC_PAGESIZE);
     const Case cases[] = {
         {"a global variable", [](auto&) { return true; },
@@ -148,6 +149,7 @@ TEST(MemorySnapshot, PutsTheWritableMemoryBackAsItWas) {
 }
 
 TEST(MemorySnapshot, TheSameSnapshotPutsBackAgainAndAgain) {
+    if (!MemorySnapshot::supported()) GTEST_SKIP() << "not under a sanitizer";
     EXPECT_EQ(inChild([] {
                   MemorySnapshot snapshot;
                   if (!snapshot.take()) return 2;
@@ -164,6 +166,7 @@ TEST(MemorySnapshot, TheSameSnapshotPutsBackAgainAndAgain) {
 }
 
 TEST(MemorySnapshot, ARangeGoneSinceIsNotPutBack) {
+    if (!MemorySnapshot::supported()) GTEST_SKIP() << "not under a sanitizer";
     EXPECT_EQ(inChild([] {
                   const size_t size = size_t(::sysconf(_SC_PAGESIZE)) * 4;
                   void* area = ::mmap(nullptr, size, PROT_READ | PROT_WRITE,
