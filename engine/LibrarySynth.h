@@ -31,7 +31,7 @@ public:
 // these from one thread only. Its state carries from one text to the next (the pitch's flutter
 // and the gain control of its wave generator, which nothing public resets), so only the first
 // speak() after setVoice() sounds exactly as the program does; SynthWorkers speaks every piece
-// in a fresh copy of a process that has done initialize() and setVoice().
+// in a process that has done initialize() and setVoice() with its memory as it was then.
 namespace LibrarySynth {
 // Loads the library's data and sets synchronous output, as the program does before its voice.
 bool initialize();

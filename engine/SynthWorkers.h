@@ -18,11 +18,11 @@ class ChildProcess;
 // speaks the piece into a pipe and puts its memory back as it was before it (VoiceServer.h). So
 // every piece starts from the library's state at the start of the program's text: the library
 // carries some of it from one text to the next, and nothing public resets it. The voice processes
-// and their copies form process groups of their own, so that a Ctrl+C on the terminal reaches only
-// this program, which ends them; a voice process also ends with this program, and a copy at its
-// next write once nobody reads its pipe. They never reach for a sound server. Use it from one
-// thread, which lives as long as the voice processes: the kernel ends them with the thread that
-// started them.
+// and their servers form process groups of their own, so that a Ctrl+C on the terminal reaches
+// only this program, which ends them; a voice process also ends with this program (its servers
+// when their socket closes), and a piece stops at its next write once nobody reads its pipe. They
+// never reach for a sound server. Use it from one thread, which lives as long as the voice
+// processes: the kernel ends them with the thread that started them.
 class SynthWorkers {
 public:
     // `program`: the voice program to start.
@@ -32,16 +32,16 @@ public:
     SynthWorkers(const SynthWorkers&) = delete;
     SynthWorkers& operator=(const SynthWorkers&) = delete;
 
-    // Starts speaking the request in a copy of its voice's process (starting that first when it
+    // Starts speaking the request in a server of its voice's process (starting that first when it
     // is not running, or afresh when it has ended). Returns the reading end of a pipe
-    // (close-on-exec) on which a SynthStream comes, or -1 when no copy can be started (error()
+    // (close-on-exec) on which a SynthStream comes, or -1 when it cannot be sent (error()
     // says why when the voice program cannot run).
     int start(const SynthRequest& request);
     // Starts the voice's process ahead of its first piece, when it is not running, so that the
     // piece starts at once. False when it cannot be started.
     bool warm(const QByteArray& voice) { return voiceFor(voice) != nullptr; }
-    // Ends the voice's process and every copy it has forked, as for one that no longer makes
-    // progress: the next piece of the voice starts a fresh one.
+    // Ends the voice's process and every server or copy it has forked, as for one that no longer
+    // makes progress: the next piece of the voice starts a fresh one.
     void restart(const QByteArray& voice);
     // Ends every voice process and every copy still speaking; start() starts new ones.
     void shutdown();
