@@ -9,6 +9,7 @@
 #include "reader/ScreenReader.h"
 
 #include <QElapsedTimer>
+#include <QKeyCombination>
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
@@ -33,6 +34,8 @@ struct ReadingRequest;
 class SingleInstance;
 class SoundPlayer;
 class SoundServerWatch;
+class GlobalKey;
+class QSystemTrayIcon;
 class SynthDriver;
 class SynthWorkers;
 class WordFollower;
@@ -260,4 +263,25 @@ private:
     // A file handed over is read once its text is shown: its path until then.
     void connectGivenFile();
     QString givenFile_;
+
+    // --- reading from anywhere: the global key and the tray (velkoFormDesktop.cpp) ---
+    void buildDesktop();
+    // The kept key (Ctrl+Alt+S at first) and tray choice, after the settings are read.
+    void restoreDesktop();
+    // Grabs the chosen key; a key another program holds is said once, when it is refused.
+    void applyGlobalKey();
+    void globalKeyPressed();
+    // Reads the selection of any program (the clipboard's text when nothing is selected).
+    void readSelection();
+    void globalKey_Click();
+    void showFromTray();
+    // Whether closing hides the window in the tray rather than ending the program.
+    bool closeHidesInTray() const;
+    GlobalKey* globalKey_ = nullptr; // only on X11
+    std::optional<QKeyCombination> globalKeyChoice_;
+    QAction* globalKeyItem_ = nullptr;
+    QAction* keepInTrayItem_ = nullptr;
+    QSystemTrayIcon* tray_ = nullptr;
+    QMenu* trayMenu_ = nullptr;
+    QList<QAction*> trayItems_; // read the selection, pause, show, exit
 };

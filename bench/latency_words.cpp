@@ -78,10 +78,6 @@ struct SpokenSentence : SynthOutput {
 bool speakThroughLibrary(const QStringList& options, const QStringList& texts,
                          std::vector<SpokenSentence>& spoken) {
     SynthWorkers workers;
-    // As the program does, a copy of the voice's process waits for each piece.
-    if (const std::optional<SynthRequest> r =
-            synthRequestFor(QStringList(options) << texts.value(0)))
-        workers.keepCopyAhead(r->voice);
     for (const QString& text : texts) {
         const std::optional<SynthRequest> request = synthRequestFor(QStringList(options) << text);
         if (!request) return false;

@@ -42,15 +42,12 @@ int SynthWorkers::start(const SynthRequest& request) {
     for (int attempt = 0; attempt < 2; ++attempt) {
         Voice* voice = voiceFor(request.voice);
         if (!voice) return -1;
-        if (const int fd = startOnCopyAhead(*voice, requestFd.get()); fd >= 0) return fd;
         Fd readEnd, writeEnd;
         if (!openPipe(&readEnd, &writeEnd)) return -1;
         // A larger pipe lets the copy write longer stretches between two reads of this end.
         ::fcntl(writeEnd.get(), F_SETPIPE_SZ, 1 << 18);
-        if (VoiceWire::sendPiece(voice->control.get(), requestFd.get(), writeEnd.get())) {
-            if (!ahead_.isEmpty() && request.voice == ahead_) forkAhead(*voice);
+        if (VoiceWire::sendPiece(voice->control.get(), requestFd.get(), writeEnd.get()))
             return readEnd.release();
-        }
         drop(voice);
     }
     return -1;
@@ -84,46 +81,14 @@ SynthWorkers::Voice* SynthWorkers::voiceFor(const QByteArray& name) {
     stdio.watched = false; // collected here, once its group is no longer needed
     stdio.noSoundServer = true;
     QString why;
-    if (!process->start(program_, {QString::fromLocal8Bit(name)}, stdio, &why)) {
+    if (!process->start(program_, {QString::fromLocal8Bit(name), QString::number(servers_)}, stdio,
+                        &why)) {
         error_ = QCoreApplication::translate("SynthWorkers", "The voice program %1 cannot run: %2")
                      .arg(program_, why);
         return nullptr;
     }
-    voices_.push_back({name, std::move(process), std::move(mine), Fd()});
+    voices_.push_back({name, std::move(process), std::move(mine)});
     return &voices_.back();
-}
-
-bool SynthWorkers::keepCopyAhead(const QByteArray& name) {
-    if (name != ahead_)
-        for (Voice& v : voices_)
-            v.ahead.reset(); // its copy ends unheard
-    ahead_ = name;
-    Voice* voice = voiceFor(name);
-    if (!voice) return false;
-    if (!voice->ahead.valid()) forkAhead(*voice);
-    return true;
-}
-
-void SynthWorkers::forkAhead(Voice& voice) {
-    voice.ahead.reset();
-    int sockets[2];
-    if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, sockets) != 0) return;
-    Fd mine(sockets[0]);
-    const Fd theirs(sockets[1]);
-    if (VoiceWire::sendCopySocket(voice.control.get(), theirs.get())) voice.ahead = std::move(mine);
-}
-
-int SynthWorkers::startOnCopyAhead(Voice& voice, int requestFd) {
-    if (!voice.ahead.valid()) return -1;
-    const Fd ahead = std::move(voice.ahead);
-    Fd readEnd, writeEnd;
-    if (!openPipe(&readEnd, &writeEnd)) return -1;
-    ::fcntl(writeEnd.get(), F_SETPIPE_SZ, 1 << 18);
-    // A copy that has gone (its voice could not be loaded) takes nothing: the piece goes the
-    // usual way.
-    if (!VoiceWire::sendPiece(ahead.get(), requestFd, writeEnd.get())) return -1;
-    forkAhead(voice);
-    return readEnd.release();
 }
 
 void SynthWorkers::drop(Voice* voice) {

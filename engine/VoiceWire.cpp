@@ -3,7 +3,6 @@
 #include <QtEndian>
 #include <cerrno>
 #include <cstring>
-#include <span>
 #include <sys/socket.h>
 #include <vector>
 
@@ -84,34 +83,22 @@ std::optional<SynthRequest> decoded(const char* data, qsizetype size) {
     return r;
 }
 
-namespace {
-// Sends descriptors in one message, without waiting; false when the other end takes no more.
-bool sendDescriptors(int socket, std::span<const int> fds) {
-    PieceMessage m(CMSG_SPACE(fds.size() * sizeof(int)));
+bool sendPiece(int socket, int request, int pipe) {
+    PieceMessage m(CMSG_SPACE(2 * sizeof(int)));
     cmsghdr* c = CMSG_FIRSTHDR(&m.msg);
     c->cmsg_level = SOL_SOCKET;
     c->cmsg_type = SCM_RIGHTS;
-    c->cmsg_len = CMSG_LEN(fds.size() * sizeof(int));
-    std::memcpy(CMSG_DATA(c), fds.data(), fds.size_bytes());
+    c->cmsg_len = CMSG_LEN(2 * sizeof(int));
+    const int fds[2] = {request, pipe};
+    std::memcpy(CMSG_DATA(c), fds, sizeof fds);
     ssize_t n;
     do {
         n = ::sendmsg(socket, &m.msg, MSG_NOSIGNAL | MSG_DONTWAIT);
     } while (n < 0 && errno == EINTR);
     return n == 1;
 }
-} // namespace
 
-bool sendPiece(int socket, int request, int pipe) {
-    const int fds[2] = {request, pipe};
-    return sendDescriptors(socket, fds);
-}
-
-bool sendCopySocket(int socket, int copySocket) {
-    const int fds[1] = {copySocket};
-    return sendDescriptors(socket, fds);
-}
-
-bool receivePiece(int socket, Fd* request, Fd* pipe, Fd* copySocket) {
+bool receivePiece(int socket, Fd* request, Fd* pipe) {
     for (;;) {
         PieceMessage m(sizeof PieceMessage::space);
         const ssize_t n = ::recvmsg(socket, &m.msg, MSG_CMSG_CLOEXEC);
@@ -131,10 +118,6 @@ bool receivePiece(int socket, Fd* request, Fd* pipe, Fd* copySocket) {
         if (fds.size() == 2) {
             *request = std::move(fds[0]);
             *pipe = std::move(fds[1]);
-            return true;
-        }
-        if (fds.size() == 1 && copySocket) {
-            *copySocket = std::move(fds[0]);
             return true;
         }
     }

@@ -22,10 +22,6 @@ std::optional<SynthRequest> decoded(const char* data, qsizetype size);
 // Sends a piece's request and pipe, without waiting. False when the voice process takes no more
 // pieces (it has ended, or its socket is full).
 bool sendPiece(int socket, int request, int pipe);
-// Sends one end of a socket on which a copy forked ahead of its piece waits for that piece (a
-// piece sent there as sendPiece sends it), without waiting. False as for sendPiece.
-bool sendCopySocket(int socket, int copySocket);
-// Waits for the next message: a piece (its request and pipe), or with `copySocket`, a copy's
-// socket (the other two left empty). False once the other end of the socket has closed.
-bool receivePiece(int socket, Fd* request, Fd* pipe, Fd* copySocket = nullptr);
+// Waits for the next piece. False once the other end of the socket has closed.
+bool receivePiece(int socket, Fd* request, Fd* pipe);
 } // namespace VoiceWire

@@ -43,10 +43,9 @@ void WordFollower::beginUnit(const QString& unit, int start) {
 }
 
 void WordFollower::prepare(const QStringList& options) {
-    // Any text stands for the piece's: the voice is what is wanted, and a copy of its process
-    // waits for the piece, forked ahead of it.
+    // Any text stands for the piece's: the voice is what is wanted.
     if (const std::optional<SynthRequest> r = synthRequestFor(options + QStringList{"."}))
-        workers_.keepCopyAhead(r->voice);
+        workers_.warm(r->voice);
 }
 
 bool WordFollower::queue(const SynthCommand& command) {

@@ -34,8 +34,8 @@ public:
         return command.endsWithText && synthRequestFor(command.args).has_value();
     }
 
-    // Has the voice of pieces with these options (the text left out) loaded ahead, and a copy of
-    // its process forked ahead of each of its pieces, so that the first of them sounds at once.
+    // Has the voice of pieces with these options (the text left out) loaded ahead, so that the
+    // first of them sounds at once.
     void prepare(const QStringList& options);
     // The pieces queued next are those of this unit, which begins at `start` in the box.
     void beginUnit(const QString& unit, int start);

@@ -10,13 +10,10 @@
 #include "engine/WavStream.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QThread>
 #include <QtEndian>
-#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -267,10 +264,6 @@ TEST_F(LibrarySynthTest, AVoiceTheLibraryCannotLoadIsDeclinedWithoutASound) {
     // Another voice still speaks.
     EXPECT_EQ(speakWith(workers, *synthRequestFor({"-v", "en", "Hi."})).state,
               SynthStream::State::Spoken);
-    // A copy forked ahead for it declines the piece just so.
-    ASSERT_TRUE(workers.keepCopyAhead("qqq"));
-    EXPECT_EQ(speakWith(workers, *synthRequestFor({"-v", "qqq", "Hi."})).state,
-              SynthStream::State::Declined);
 }
 
 TEST_F(LibrarySynthTest, MoreVoicesThanAreKeptAtATimeStillSpeakEveryPieceSentToThem) {
@@ -318,58 +311,6 @@ QStringList childPrograms() {
 }
 } // namespace
 
-TEST_F(LibrarySynthTest, ACopyForkedAheadOfItsPieceSpeaksItAsTheProgramDoes) {
-    SynthWorkers workers;
-    ASSERT_TRUE(workers.keepCopyAhead("eo"));
-    // Pieces of the voice kept ahead take the copy waiting for them, each after the one before
-    // has ended; those of another voice go the usual way, and the copy ahead still waits.
-    const QList<QStringList> pieces = {
-        {"-v", "eo", "-p", "50", "Saluton, kara amiko."},
-        {"-v", "eo", "-p", "50", "Saluton, kara amiko."},
-        {"-v", "eo", "-p", "70", "-s", "220", "La suno brilas super la maro."},
-        {"-v", "en", "-p", "50", "Hello there."},
-        {"-v", "eo", "-p", "30", "-z", "Jes."},
-    };
-    for (const QStringList& args : pieces) {
-        SCOPED_TRACE(args.join(u' ').toStdString());
-        const Spoken spoken = speakWith(workers, *synthRequestFor(args));
-        EXPECT_EQ(spoken.state, SynthStream::State::Spoken);
-        EXPECT_TRUE(spoken.out.samples == programSamples(args)) << "the samples differ";
-    }
-}
-
-TEST_F(LibrarySynthTest, TheCopyAheadIsForkedBeforeThePieceAndEndsWhenAnotherVoiceIsKept) {
-    SynthWorkers workers;
-    ASSERT_TRUE(workers.keepCopyAhead("eo"));
-    const QList<qint64> voiceProcesses = childrenOf(::getpid());
-    ASSERT_EQ(voiceProcesses.size(), 1);
-    const qint64 voice = voiceProcesses.front();
-    // The voice's children once they settle: `n` of them, none among `gone`.
-    const auto settle = [&](qsizetype n, const QList<qint64>& gone = {}) {
-        const auto settled = [&] {
-            const QList<qint64> c = childrenOf(voice);
-            return c.size() == n &&
-                   std::none_of(c.begin(), c.end(), [&](qint64 p) { return gone.contains(p); });
-        };
-        QElapsedTimer t;
-        t.start();
-        while (!settled() && t.elapsed() < 60000)
-            QThread::msleep(10);
-        return settled() ? childrenOf(voice) : QList<qint64>{-1};
-    };
-    // Nothing has been asked of the voice yet: its one copy is the one waiting for a piece.
-    const QList<qint64> first = settle(1);
-    ASSERT_EQ(first.size(), 1);
-    ASSERT_GT(first.front(), 0);
-    // A piece takes it, and the next copy is forked at once, before any piece asks for it.
-    EXPECT_EQ(speakWith(workers, *synthRequestFor({"-v", "eo", "Unu."})).state,
-              SynthStream::State::Spoken);
-    EXPECT_GT(settle(1, first).front(), 0);
-    // Kept for another voice, the copy of this one ends unheard.
-    ASSERT_TRUE(workers.keepCopyAhead("en"));
-    EXPECT_TRUE(settle(0).isEmpty());
-}
-
 TEST_F(LibrarySynthTest, AVoiceProcessIsTheVoiceProgramNotACopyOfThisOne) {
     // This program may run threads: a bare copy of it would start with whatever lock one of them
     // held as it was made, and wait for it for ever. The voice process starts afresh.
@@ -380,4 +321,26 @@ TEST_F(LibrarySynthTest, AVoiceProcessIsTheVoiceProgramNotACopyOfThisOne) {
     ASSERT_FALSE(voiceProgram.isEmpty())
         << "no voice program at " << qPrintable(SynthWorkers::voiceProgram());
     EXPECT_EQ(childPrograms(), QStringList{voiceProgram});
+}
+
+TEST_F(LibrarySynthTest, APieceWhoseReaderGoesAwayLeavesItsServerToSpeakTheNextExactly) {
+    // One server speaks the voice's pieces one after another: a piece nobody reads to its end
+    // stops there, and the same server speaks the next as the program does.
+    SynthWorkers workers;
+    const QStringList next = {"-v", "eo", "-p", "50", "Saluton, kara amiko."};
+    ASSERT_EQ(speakWith(workers, *synthRequestFor(next)).state, SynthStream::State::Spoken);
+    const QList<qint64> voices = childrenOf(::getpid());
+    ASSERT_EQ(voices.size(), 1);
+    const QList<qint64> servers = childrenOf(voices.first());
+    ASSERT_EQ(servers.size(), 1);
+    const int fd = workers.start(*synthRequestFor(
+        {"-v", "eo", "-p", "50", QStringLiteral("Unu longa frazo post alia. ").repeated(400)}));
+    ASSERT_GE(fd, 0);
+    char some[4096];
+    ASSERT_GT(::read(fd, some, sizeof some), 0);
+    ::close(fd);
+    const Spoken spoken = speakWith(workers, *synthRequestFor(next));
+    EXPECT_EQ(spoken.state, SynthStream::State::Spoken);
+    EXPECT_TRUE(spoken.out.samples == programSamples(next));
+    EXPECT_EQ(childrenOf(voices.first()), servers);
 }

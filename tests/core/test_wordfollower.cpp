@@ -91,9 +91,9 @@ TEST_F(WordFollowerTest, TheWordsOfASentenceAreHeardInOrderNoneSkipped) {
     EXPECT_TRUE(told_.processPath.isEmpty());
 }
 
-TEST_F(WordFollowerTest, ThePreparedVoiceHasACopyWaitingBeforeItsFirstPiece) {
+TEST_F(WordFollowerTest, ThePreparedVoiceHasAServerWaitingBeforeItsFirstPiece) {
     follower_->prepare({"-v", "eo", "-p", "50"});
-    // Before any piece: the voice process, and below it a copy forked ahead of the piece.
+    // Before any piece: the voice process, and below it the server that will speak the piece.
     const auto copyWaits = [] {
         const QList<qint64> children = childrenOf(::getpid());
         return std::any_of(children.begin(), children.end(),
