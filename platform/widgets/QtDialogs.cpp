@@ -3,11 +3,13 @@
 #include "platform/ProgressPace.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QLabel>
 #include <QListWidget>
@@ -125,14 +127,30 @@ std::optional<int> QtDialogs::choose(const QString& title, const QStringList& it
 }
 
 std::optional<QString> QtDialogs::saveFile(const QString& title, const QString& filterName,
-                                           const QString& patterns) {
+                                           const QString& patterns, SaveOption* option) {
     QFileDialog dialog(parent_, title);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     // A name typed without an extension gets the first pattern's.
     dialog.setDefaultSuffix(patterns.section(u' ', 0, 0).section(u'.', 1));
     dialog.setNameFilter(filterName + QStringLiteral(" (") + patterns + u')');
+    QCheckBox* box = nullptr;
+    if (option) {
+        // The desktop's own dialog takes no control of ours: Qt's, with the box on a row of its
+        // own under the rest, last in the Tab order.
+        dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+        box = new QCheckBox(option->text, &dialog);
+        box->setChecked(option->checked);
+        box->setEnabled(option->enabled);
+        box->setAccessibleDescription(option->description);
+        box->setToolTip(option->description);
+        if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
+            grid->addWidget(box, grid->rowCount(), 0, 1, grid->columnCount());
+        else
+            dialog.layout()->addWidget(box);
+    }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    if (option) option->checked = box->isChecked();
     return dialog.selectedFiles().constFirst();
 }
 
