@@ -2,6 +2,7 @@
 
 #include "platform/ProgressPace.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -19,6 +20,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstdio>
@@ -99,6 +101,29 @@ std::optional<QString> QtDialogs::openFile(const QString& filterName, const QStr
     return dialog.selectedFiles().constFirst();
 }
 
+namespace {
+// A list that presents its current item as it takes the focus. Qt tells assistive technology of
+// the current item only when it changes while the list has the focus, so a screen reader says
+// "list with 32 items" as the list opens, and not the item the user is on. Told on a later turn,
+// after the list's own focus, so that the item is what the screen reader presents last.
+class ItemPresentingList : public QListWidget {
+public:
+    using QListWidget::QListWidget;
+
+protected:
+    void focusInEvent(QFocusEvent* event) override {
+        QListWidget::focusInEvent(event);
+        QTimer::singleShot(0, this, [this] {
+            const QModelIndex current = currentIndex();
+            if (!hasFocus() || !current.isValid() || !QAccessible::isActive()) return;
+            QAccessibleEvent focus(this, QAccessible::Focus);
+            focus.setChild(current.row()); // every row shown, in order
+            QAccessible::updateAccessibility(&focus);
+        });
+    }
+};
+} // namespace
+
 std::optional<int> QtDialogs::choose(const QString& title, const QStringList& items, int current) {
     if (items.isEmpty()) return std::nullopt;
     // A dialog titled with what it lists, whose list starts with the current item as the item a
@@ -106,7 +131,7 @@ std::optional<int> QtDialogs::choose(const QString& title, const QStringList& it
     QDialog dialog(parent_);
     dialog.setWindowTitle(title);
     auto* label = new QLabel(title, &dialog);
-    auto* list = new QListWidget(&dialog);
+    auto* list = new ItemPresentingList(&dialog);
     list->addItems(items);
     list->setAccessibleName(title);
     label->setBuddy(list);
