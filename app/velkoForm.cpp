@@ -211,6 +211,7 @@ void velkoForm::buildControls() {
     connect(&session_, &ReadingSession::settingsChanged, this, &velkoForm::TTLsettei);
     fileReading_ = new FileReading(session_, *mainView_, PlaceStore::defaultFolder(), this);
     connectFileReading();
+    connectGivenFile();
     // Said once: the reading goes on, but where it stands is not kept.
     connect(fileReading_, &FileReading::placesNotKept, this,
             [this](const QString& reason) { announce(tr("Places are not kept: %1").arg(reason)); });

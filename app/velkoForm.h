@@ -13,6 +13,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class Announcer;
@@ -27,6 +28,8 @@ class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QScrollBar;
+class ReadingBus;
+struct ReadingRequest;
 class SingleInstance;
 class SoundPlayer;
 class SynthDriver;
@@ -62,6 +65,12 @@ public:
     void readGiven(const QString& text);
     // Pauses the reading under way, if any.
     void pauseGiven();
+    // A file handed over from outside: opened as File opens it (a reading under way ends first),
+    // and read from where File puts the caret once its text is shown.
+    void readFileGiven(const QString& path);
+    // Does what another program asked for through `bus`, and tells it how the reading stands.
+    void serveBus(ReadingBus& bus);
+    void takeRequest(const ReadingRequest& request);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -238,8 +247,14 @@ private:
     // nothing is kept.
     QString rulesPath_;
     QStringList rulesProblems_;
+    // When a reading is under way: ends it, and has `then` done once it has ended (of several
+    // requests made meanwhile, the last); false, with nothing done, when none is.
+    bool afterReading(std::function<void()> then);
     void waitForIdle();
-    // Text handed over while a reading was under way: read once that reading has ended.
-    QString pendingGiven_;
+    // What was handed over while a reading was under way: done once that reading has ended.
+    std::function<void()> pendingGiven_;
     bool givenWaits_ = false;
+    // A file handed over is read once its text is shown: its path until then.
+    void connectGivenFile();
+    QString givenFile_;
 };

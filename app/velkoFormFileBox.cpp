@@ -48,9 +48,15 @@ void velkoForm::flspeak_Click() {
             tr("Speak[File] reads text files: a document is read with Speak[Screen]."));
         return;
     }
+    QString error;
+    const QString speakable = fileReading_->speakableFile(&error);
+    if (speakable.isEmpty()) {
+        dialogs_.message(error);
+        return;
+    }
     const SynthCommand command =
         fileSpeakCommand(session_.voiceCode(), session_.settings().pitchValue,
-                         session_.settings().speedValue, fileName);
+                         session_.settings().speedValue, speakable);
     commandView_->setText(command.shown);
     driver_.runWait(command);
     reader_->focus1();

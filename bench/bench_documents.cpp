@@ -12,6 +12,7 @@
 // Usage: bench_documents [rounds, 3 by default]; bench_documents --keep DIR writes the two
 // documents into DIR (to profile a reading). Machine-readable figures are "@ key value" lines.
 #include "bench/median.h"
+#include "bench/peak_memory.h"
 #include "engine/Phrase.h"
 #include "reader/UnitCut.h"
 #include "sources/documents/DocumentLoader.h"
@@ -105,17 +106,6 @@ bool writePdf(const QString& path) {
         }
     }
     return p.end();
-}
-
-// The peak resident memory of this program since it started. Not getrusage: its maximum carries
-// over an exec from the parent that forked it, which holds the generated files.
-long long peakKb() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return -1;
 }
 
 int child(const QString& path) {

@@ -5,6 +5,7 @@
 // chapters, or the message that refused it).
 // Usage: bench_hostile [--keep DIR] writes the documents into DIR (a temporary folder by default)
 // and reads each once. Machine-readable figures are "@ key value" lines.
+#include "bench/peak_memory.h"
 #include "sources/documents/DocumentText.h"
 #include "tests/support/HostileDocuments.h"
 
@@ -40,17 +41,6 @@ const Hostile hostile[] = {
     {"spine", "spino.epub", "EPUB: a spine listing its chapter 1 000 000 times",
      [] { return longSpineEpub(1000000); }},
 };
-
-// The peak resident memory of this program since it started (VmHWM: getrusage's maximum carries
-// over an exec from the parent that forked it).
-long long peakKb() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
 
 int child(const QString& path) {
     QElapsedTimer t;

@@ -5,6 +5,10 @@
 #include "sources/TextFile.h"
 #include "sources/documents/DocumentText.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryFile>
+
 FileReading::FileReading(ReadingSession& session, const TextView& box, const QString& placesFolder,
                          QObject* parent)
     : QObject(parent), session_(session), box_(box), loader_(new DocumentLoader(this)),
@@ -15,6 +19,28 @@ FileReading::FileReading(ReadingSession& session, const TextView& box, const QSt
     connect(loader_, &DocumentLoader::finished, this, &FileReading::documentFinished);
     connect(loader_, &DocumentLoader::failed, this, &FileReading::documentFailed);
     connect(places_, &PlaceStore::cannotWrite, this, &FileReading::placesNotKept);
+}
+
+FileReading::~FileReading() = default;
+
+QString FileReading::speakableFile(QString* error) {
+    if (!isUtf16File(fileName_)) return fileName_;
+    // Made afresh at each press: the file may have changed since.
+    utf8Copy_.reset();
+    QFile file(fileName_);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = file.errorString();
+        return {};
+    }
+    const std::optional<QByteArray> utf8 = utf16AsUtf8(file.readAll());
+    auto copy =
+        std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/velko-XXXXXX.txt"));
+    if (!utf8 || !copy->open() || copy->write(*utf8) != utf8->size() || !copy->flush()) {
+        *error = utf8 ? copy->errorString() : tr("The file is not UTF-16 text throughout.");
+        return {};
+    }
+    utf8Copy_ = std::move(copy);
+    return utf8Copy_->fileName();
 }
 
 void FileReading::open(const QString& path) {

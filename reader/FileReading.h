@@ -5,8 +5,10 @@
 
 #include <QObject>
 #include <QString>
+#include <memory>
 #include <optional>
 
+class QTemporaryFile;
 class ReadingSession;
 class TextView;
 
@@ -42,6 +44,7 @@ public:
     // session gives a file's name its voice; the place is kept at each piece it starts.
     FileReading(ReadingSession& session, const TextView& box, const QString& placesFolder,
                 QObject* parent = nullptr);
+    ~FileReading() override;
 
     // File: opens `path`, a text file or a document, at the place its reading was kept at.
     void open(const QString& path);
@@ -60,6 +63,10 @@ public:
     // The current file: the one File or the file-name box read last.
     const QString& fileName() const { return fileName_; }
     void setFileName(const QString& path) { fileName_ = path; }
+    // The file the synthesizer reads for Speak[File]: the current file, or for a UTF-16 one (the
+    // synthesizer reads bytes as UTF-8) a UTF-8 copy of it kept while it is current. Empty, with
+    // `error` set, when the copy cannot be made.
+    QString speakableFile(QString* error);
     // Whether File's file is a document, and the document once read whole (null until then).
     bool inDocument() const { return placeInDocument_; }
     const DocumentStream* document() const { return document_ ? &*document_ : nullptr; }
@@ -125,4 +132,7 @@ private:
     qint64 shownChunk_ = 0;
     qint64 shownChunkStart_ = 0;
     QString shownText_; // the chunk as read, whose carets places count
+    // The UTF-8 copy of a UTF-16 file for the synthesizer, and the file it was made of.
+    std::unique_ptr<QTemporaryFile> utf8Copy_;
+    QString utf8CopyOf_;
 };

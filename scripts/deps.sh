@@ -46,6 +46,8 @@ VELKO_TEST_PACKAGES=(googletest libgtest-dev xvfb xauth
                      # a clipboard manager that takes the clipboard a program hands over as it
                      # ends, and the session bus it needs
                      mate-settings-daemon dbus-daemon
+                     # other programs' requests: dbus-monitor follows the state told on the bus
+                     dbus-bin
                      pulseaudio pulseaudio-utils sox
                      # the accessibility test: a D-Bus session with the AT-SPI bus in it, read
                      # as a screen reader reads it

@@ -187,6 +187,13 @@
     </message>
 </context>
 <context>
+    <name>FileReading</name>
+    <message>
+        <source>The file is not UTF-16 text throughout.</source>
+        <translation>The file is not UTF-16 text throughout.</translation>
+    </message>
+</context>
+<context>
     <name>FileReplace</name>
     <message>
         <source>%1 cannot be made</source>
@@ -626,6 +633,25 @@
     </message>
 </context>
 <context>
+    <name>ReadingBus</name>
+    <message>
+        <source>not an absolute path: %1</source>
+        <translation>not an absolute path: %1</translation>
+    </message>
+    <message>
+        <source>the object %1 is taken</source>
+        <translation>the object %1 is taken</translation>
+    </message>
+    <message>
+        <source>VELKO runs but does not offer %1 on the session bus</source>
+        <translation>VELKO runs but does not offer %1 on the session bus</translation>
+    </message>
+    <message>
+        <source>another program has the name %1</source>
+        <translation>another program has the name %1</translation>
+    </message>
+</context>
+<context>
     <name>ReadingSession</name>
     <message>
         <source>language:</source>
@@ -740,6 +766,45 @@
     <message>
         <source>The voice program %1 cannot run: %2</source>
         <translation>The voice program %1 cannot run: %2</translation>
+    </message>
+</context>
+<context>
+    <name>VelkoCommandLine</name>
+    <message>
+        <source>Reads text aloud. With an option, hands the request to the VELKO that runs (or starts it) and returns at once.</source>
+        <translation>Reads text aloud. With an option, hands the request to the VELKO that runs (or starts it) and returns at once.</translation>
+    </message>
+    <message>
+        <source>Reads TEXT from its top, put in the box as Paste puts it.</source>
+        <translation>Reads TEXT from its top, put in the box as Paste puts it.</translation>
+    </message>
+    <message>
+        <source>TEXT</source>
+        <translation>TEXT</translation>
+    </message>
+    <message>
+        <source>Opens FILE (a text file or a document) as File opens it, and reads it.</source>
+        <translation>Opens FILE (a text file or a document) as File opens it, and reads it.</translation>
+    </message>
+    <message>
+        <source>FILE</source>
+        <translation>FILE</translation>
+    </message>
+    <message>
+        <source>Pauses the reading.</source>
+        <translation>Pauses the reading.</translation>
+    </message>
+    <message>
+        <source>unexpected argument %1</source>
+        <translation>unexpected argument %1</translation>
+    </message>
+    <message>
+        <source>--speak, --read and --pause are given one at a time</source>
+        <translation>--speak, --read and --pause are given one at a time</translation>
+    </message>
+    <message>
+        <source>--read needs a file</source>
+        <translation>--read needs a file</translation>
     </message>
 </context>
 <context>

@@ -187,6 +187,13 @@
     </message>
 </context>
 <context>
+    <name>FileReading</name>
+    <message>
+        <source>The file is not UTF-16 text throughout.</source>
+        <translation>La dosiero ne estas tute UTF-16 teksto.</translation>
+    </message>
+</context>
+<context>
     <name>FileReplace</name>
     <message>
         <source>%1 cannot be made</source>
@@ -626,6 +633,25 @@
     </message>
 </context>
 <context>
+    <name>ReadingBus</name>
+    <message>
+        <source>not an absolute path: %1</source>
+        <translation>ne estas absoluta vojo: %1</translation>
+    </message>
+    <message>
+        <source>the object %1 is taken</source>
+        <translation>la objekto %1 jam estas prenita</translation>
+    </message>
+    <message>
+        <source>VELKO runs but does not offer %1 on the session bus</source>
+        <translation>VELKO ruliĝas sed ne proponas %1 sur la seancbuso</translation>
+    </message>
+    <message>
+        <source>another program has the name %1</source>
+        <translation>alia programo havas la nomon %1</translation>
+    </message>
+</context>
+<context>
     <name>ReadingSession</name>
     <message>
         <source>language:</source>
@@ -740,6 +766,45 @@
     <message>
         <source>The voice program %1 cannot run: %2</source>
         <translation>La voĉa programo %1 ne povas ruliĝi: %2</translation>
+    </message>
+</context>
+<context>
+    <name>VelkoCommandLine</name>
+    <message>
+        <source>Reads text aloud. With an option, hands the request to the VELKO that runs (or starts it) and returns at once.</source>
+        <translation>Laŭtlegas tekston. Kun opcio, transdonas la peton al la ruliĝanta VELKO (aŭ lanĉas ĝin) kaj tuj revenas.</translation>
+    </message>
+    <message>
+        <source>Reads TEXT from its top, put in the box as Paste puts it.</source>
+        <translation>Legas TEKSTOn de ĝia komenco, metitan en la skatolon kiel Alglui metas tekston.</translation>
+    </message>
+    <message>
+        <source>TEXT</source>
+        <translation>TEKSTO</translation>
+    </message>
+    <message>
+        <source>Opens FILE (a text file or a document) as File opens it, and reads it.</source>
+        <translation>Malfermas DOSIEROn (tekstan dosieron aŭ dokumenton) kiel Dosiero malfermas ĝin, kaj legas ĝin.</translation>
+    </message>
+    <message>
+        <source>FILE</source>
+        <translation>DOSIERO</translation>
+    </message>
+    <message>
+        <source>Pauses the reading.</source>
+        <translation>Paŭzigas la legadon.</translation>
+    </message>
+    <message>
+        <source>unexpected argument %1</source>
+        <translation>neatendita argumento %1</translation>
+    </message>
+    <message>
+        <source>--speak, --read and --pause are given one at a time</source>
+        <translation>--speak, --read kaj --pause estas donataj po unu</translation>
+    </message>
+    <message>
+        <source>--read needs a file</source>
+        <translation>--read bezonas dosieron</translation>
     </message>
 </context>
 <context>

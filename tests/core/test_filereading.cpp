@@ -219,3 +219,30 @@ TEST_F(FileReadingTest, ADocumentOfNoLanguageIsReadByTheVoiceThatWasAndSaysWhich
     ASSERT_EQ(notices.size(), 1);
     EXPECT_TRUE(notices[0].contains(session.voiceLabel())) << notices[0].toStdString();
 }
+
+// The synthesizer reads a file's bytes as UTF-8: a UTF-16 file is handed over as a UTF-8 copy.
+TEST_F(FileReadingTest, SpeakFileHandsTheSynthesizerUtf8) {
+    const QString text = u"Ĉu vi parolas? Ĝis!"_s;
+    QByteArray little("\xFF\xFE", 2), big("\xFE\xFF", 2);
+    for (QChar c : text) {
+        little += char(c.unicode() & 0xFF), little += char(c.unicode() >> 8);
+        big += char(c.unicode() >> 8), big += char(c.unicode() & 0xFF);
+    }
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool copied;
+    };
+    for (const Case& c : {Case{"utf8.txt", text.toUtf8(), false}, Case{"le.txt", little, true},
+                          Case{"be.txt", big, true}}) {
+        SCOPED_TRACE(c.name);
+        const QString path = fixture(QString::fromLatin1(c.name), c.bytes);
+        open(path);
+        QString error;
+        const QString speakable = reading().speakableFile(&error);
+        EXPECT_EQ(speakable != path, c.copied);
+        QFile file(speakable);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(error);
+        EXPECT_EQ(QString::fromUtf8(file.readAll()), text);
+    }
+}

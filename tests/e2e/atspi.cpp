@@ -42,17 +42,7 @@ void collect(const AccessibleObject& o, QList<const AccessibleObject*>& into) {
 } // namespace
 
 bool AccessibilityBus::start(const QProcessEnvironment& base, QString* error) {
-    // The session bus writes its address once it listens.
-    if (!session_.start(QStringLiteral("dbus-daemon"),
-                        {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                         QStringLiteral("--print-address=1")},
-                        base, error))
-        return false;
-    address_ = QString::fromUtf8(session_.waitForLine().trimmed());
-    if (address_.isEmpty()) {
-        if (error) *error = QStringLiteral("dbus-daemon gave no address");
-        return false;
-    }
+    if (!session_.start(base, error)) return false;
     const QProcessEnvironment bus = env(base);
     if (!launcher_.start(busLauncher, {QStringLiteral("--launch-immediately")}, bus, error))
         return false;
@@ -75,9 +65,7 @@ bool AccessibilityBus::start(const QProcessEnvironment& base, QString* error) {
 }
 
 QProcessEnvironment AccessibilityBus::env(const QProcessEnvironment& base) const {
-    QProcessEnvironment e = base;
-    e.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address_);
-    return e;
+    return session_.env(base);
 }
 
 QList<const AccessibleObject*> AccessibleObject::descendants() const {

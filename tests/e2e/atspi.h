@@ -21,9 +21,8 @@ public:
     QProcessEnvironment env(const QProcessEnvironment& base) const;
 
 private:
-    Child session_;
+    SessionBus session_;
     Child launcher_;
-    QString address_;
 };
 
 // An object as assistive technology reads it.

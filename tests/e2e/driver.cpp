@@ -32,8 +32,8 @@ bool ClipboardOwner::own(const QProcessEnvironment& env, const QString& text) {
     return waitUntil([&] { return clipboardText(env) == text; });
 }
 
-bool Velko::launch(const QString& program, QString* error) {
-    return process_.start(program, {}, env_, error);
+bool Velko::launch(const QString& program, QString* error, const QStringList& args) {
+    return process_.start(program, args, env_, error);
 }
 
 QStringList Velko::shownWindows(const QString& title) const {
@@ -61,8 +61,8 @@ QString Velko::waitForWindow(const QString& title, const QString& other) const {
     return box;
 }
 
-bool Velko::start(const QString& program, QString* error) {
-    if (!launch(program, error)) return false;
+bool Velko::start(const QString& program, QString* error, const QStringList& args) {
+    if (!launch(program, error, args)) return false;
     const QString pid = QString::number(process_.pid());
     // The main window is the shown window of this process whose title names the program's
     // version; its message boxes are titled "VELKO" alone.

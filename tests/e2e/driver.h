@@ -39,10 +39,11 @@ class Velko {
 public:
     explicit Velko(const QProcessEnvironment& env) : env_(env) {}
 
-    // Starts the program and waits for its main window; false with the reason in `error`.
-    bool start(const QString& program, QString* error);
+    // Starts the program with `args` and waits for its main window; false with the reason in
+    // `error`.
+    bool start(const QString& program, QString* error, const QStringList& args = {});
     // Only starts the process.
-    bool launch(const QString& program, QString* error);
+    bool launch(const QString& program, QString* error, const QStringList& args = {});
     // Waits for a shown window of the process titled "VELKO" alone (a message or input box)
     // other than `other`; its id, or empty.
     QString waitForBox(const QString& other = {}) const;

@@ -14,13 +14,14 @@
 #include <xcb/xcb.h>
 
 RunResult run(const QString& program, const QStringList& args, const QProcessEnvironment& env,
-              const QByteArray& input, int timeoutMs) {
+              const QByteArray& input, int timeoutMs, const QString& workingDir) {
     static const bool trace = qEnvironmentVariableIsSet("E2E_TRACE");
     if (trace)
         std::fprintf(stderr, "run: %s %s\n", qPrintable(program), qPrintable(args.join(u' ')));
     RunResult result;
     QProcess p;
     p.setProcessEnvironment(env);
+    if (!workingDir.isEmpty()) p.setWorkingDirectory(workingDir);
     p.start(program, args);
     if (!p.waitForStarted(timeoutMs)) {
         result.err = p.errorString().toUtf8();
@@ -128,6 +129,25 @@ void Child::stop() {
         process_->kill();
         process_->waitForFinished(3000);
     }
+}
+
+bool SessionBus::start(const QProcessEnvironment& base, QString* error) {
+    // The bus writes its address once it listens.
+    if (!daemon_.start(QStringLiteral("dbus-daemon"),
+                       {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                        QStringLiteral("--print-address=1")},
+                       base, error))
+        return false;
+    address_ = QString::fromUtf8(daemon_.waitForLine().trimmed());
+    if (!address_.isEmpty()) return true;
+    if (error) *error = QStringLiteral("dbus-daemon gave no address");
+    return false;
+}
+
+QProcessEnvironment SessionBus::env(const QProcessEnvironment& base) const {
+    QProcessEnvironment e = base;
+    e.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address_);
+    return e;
 }
 
 bool startSoundServer(Child& server, QProcessEnvironment& env, const QString& dir,

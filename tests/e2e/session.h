@@ -25,8 +25,9 @@ struct RunResult {
 
 // Runs `program` with `args` directly (never through a shell) and waits for its end; one that
 // outlives `timeoutMs` is killed. `input` becomes its standard input.
+// `workingDir`, when given, is its working folder.
 RunResult run(const QString& program, const QStringList& args, const QProcessEnvironment& env,
-              const QByteArray& input = {}, int timeoutMs = 15000);
+              const QByteArray& input = {}, int timeoutMs = 15000, const QString& workingDir = {});
 
 // Checks `done` every 50 ms until it holds or `timeoutMs` has passed; the result of the last check.
 bool waitUntil(const std::function<bool()>& done, int timeoutMs = 15000);
@@ -66,6 +67,19 @@ public:
 private:
     std::unique_ptr<QProcess> process_;
     QByteArray unread_;
+};
+
+// A D-Bus session bus of the test's own (dbus-daemon), which ends with the object.
+class SessionBus {
+public:
+    // Started in `base`; false with the reason in `error`.
+    bool start(const QProcessEnvironment& base, QString* error);
+    // `base` pointed at this bus.
+    QProcessEnvironment env(const QProcessEnvironment& base) const;
+
+private:
+    Child daemon_;
+    QString address_;
 };
 
 // Starts a PulseAudio server of its own in `server`, keeping its socket, state and configuration in

@@ -156,6 +156,24 @@ struct PdfSpec {
     QByteArray extraTrailer; // e.g. an /Encrypt entry
 };
 
+// A PDF file of `objects` (numbered from 1, the first the catalog) with its cross-reference
+// table; `trailer` is added to the trailer's dictionary, `binaryMark` to the header.
+inline QByteArray pdfFile(const QList<QByteArray>& objects, const QByteArray& trailer = {},
+                          const QByteArray& binaryMark = {}) {
+    QByteArray pdf = "%PDF-1.4\n" + binaryMark;
+    QList<qsizetype> offsets;
+    for (qsizetype i = 0; i < objects.size(); ++i) {
+        offsets.append(pdf.size());
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (qsizetype o : offsets)
+        pdf += QByteArray::number(o).rightJustified(10, '0') + " 00000 n \n";
+    return pdf + "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R " +
+           trailer + " >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+}
+
 // A PDF of A4-sized pages, their text drawn in Helvetica, with an outline when one is given.
 inline QByteArray makePdf(const PdfSpec& spec) {
     QList<QByteArray> objects; // object n is objects[n - 1]
@@ -229,18 +247,5 @@ inline QByteArray makePdf(const PdfSpec& spec) {
     const int info =
         add("<< /Title " + pdfString(spec.title) + " /Author " + pdfString(spec.author) + " >>");
 
-    QByteArray pdf = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
-    QList<qsizetype> offsets;
-    for (qsizetype i = 0; i < objects.size(); ++i) {
-        offsets.append(pdf.size());
-        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const qsizetype xref = pdf.size();
-    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (qsizetype o : offsets)
-        pdf += QByteArray::number(o).rightJustified(10, '0') + " 00000 n \n";
-    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R /Info " +
-           ref(info) + " " + spec.extraTrailer + " >>\nstartxref\n" + QByteArray::number(xref) +
-           "\n%%EOF\n";
-    return pdf;
+    return pdfFile(objects, "/Info " + ref(info) + " " + spec.extraTrailer, "%\xE2\xE3\xCF\xD3\n");
 }
