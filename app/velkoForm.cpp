@@ -101,6 +101,7 @@ velkoForm::velkoForm(SynthDriver& driver, Dialogs& dialogs, QWidget* parent)
     buildMenus();
     buildAccess();
     buildStatus();
+    buildDesktop();
     // Without a synthesizer that starts nothing can be read: the program ends, saying why.
     connect(&driver_, &SynthDriver::startFailed, this, [this](const QString& error) {
         dialogs_.message(error);
@@ -299,8 +300,9 @@ void velkoForm::buildMenus() {
 }
 
 void velkoForm::closeEvent(QCloseEvent* event) {
-    // The window stays until the exit sequence ends the program.
+    // The window stays until the exit sequence ends the program (or in the tray, if so chosen).
     event->ignore();
+    if (closeHidesInTray()) return hide();
     Form_Terminate();
 }
 

@@ -9,6 +9,7 @@
 #include "reader/ScreenReader.h"
 
 #include <QElapsedTimer>
+#include <QKeyCombination>
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
@@ -32,6 +33,8 @@ class ReadingBus;
 struct ReadingRequest;
 class SingleInstance;
 class SoundPlayer;
+class GlobalKey;
+class QSystemTrayIcon;
 class SynthDriver;
 class SynthWorkers;
 class WordFollower;
@@ -257,4 +260,25 @@ private:
     // A file handed over is read once its text is shown: its path until then.
     void connectGivenFile();
     QString givenFile_;
+
+    // --- reading from anywhere: the global key and the tray (velkoFormDesktop.cpp) ---
+    void buildDesktop();
+    // The kept key (Ctrl+Alt+S at first) and tray choice, after the settings are read.
+    void restoreDesktop();
+    // Grabs the chosen key; a key another program holds is said once, when it is refused.
+    void applyGlobalKey();
+    void globalKeyPressed();
+    // Reads the selection of any program (the clipboard's text when nothing is selected).
+    void readSelection();
+    void globalKey_Click();
+    void showFromTray();
+    // Whether closing hides the window in the tray rather than ending the program.
+    bool closeHidesInTray() const;
+    GlobalKey* globalKey_ = nullptr; // only on X11
+    std::optional<QKeyCombination> globalKeyChoice_;
+    QAction* globalKeyItem_ = nullptr;
+    QAction* keepInTrayItem_ = nullptr;
+    QSystemTrayIcon* tray_ = nullptr;
+    QMenu* trayMenu_ = nullptr;
+    QList<QAction*> trayItems_; // read the selection, pause, show, exit
 };

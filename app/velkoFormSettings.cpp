@@ -45,6 +45,7 @@ bool velkoForm::Form_Load(const StartupConfig& config) {
     if (saved_) screenReaderUse_ = saved_->screenReaderUse().value_or(ScreenReaderUse::Automatic);
     applyScreenReaderMode();
     applyFollowWords();
+    restoreDesktop();
     // From now on a synthesizer stands ready for the likeliest next piece.
     connect(&session_, &ReadingSession::likelyOptionsChanged, &driver_, &SynthDriver::prepare);
     driver_.prepare(session_.likelyOptions());

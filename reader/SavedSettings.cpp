@@ -15,6 +15,8 @@ const QString pitchKey = QStringLiteral("speech/pitch");
 const QString speedKey = QStringLiteral("speech/speed");
 const QString followWordsKey = QStringLiteral("speech/followWords");
 const QString screenReaderKey = QStringLiteral("access/screenReader");
+const QString globalKeyKey = QStringLiteral("desktop/globalKey");
+const QString keepInTrayKey = QStringLiteral("desktop/keepInTray");
 const QString useNames[] = {QStringLiteral("automatic"), QStringLiteral("on"),
                             QStringLiteral("off")};
 
@@ -71,7 +73,8 @@ SavedSettings::SavedSettings(const QString& path, QObject* parent) : QObject(par
     // Only an ordinary file is read: a FIFO in its place would block.
     if (QFileInfo(path_).isFile()) {
         const QSettings file(path_, QSettings::IniFormat);
-        for (const QString& key : {voiceKey, pitchKey, speedKey, followWordsKey, screenReaderKey})
+        for (const QString& key : {voiceKey, pitchKey, speedKey, followWordsKey, screenReaderKey,
+                                   globalKeyKey, keepInTrayKey})
             if (file.contains(key)) values_.insert(key, file.value(key));
         // Kept aside now: Qt keeps what it read of a file, and does not read it again (nor tell
         // of its damage) while the file is unchanged.
@@ -119,6 +122,25 @@ std::optional<ScreenReaderUse> SavedSettings::screenReaderUse() const {
 
 void SavedSettings::setScreenReaderUse(ScreenReaderUse use) {
     keep(screenReaderKey, useNames[int(use)]);
+}
+
+std::optional<QString> SavedSettings::globalKey() const {
+    const QVariant value = values_.value(globalKeyKey);
+    // A list or a number is damage, not a key.
+    if (value.typeId() != QMetaType::QString) return std::nullopt;
+    return value.toString();
+}
+
+void SavedSettings::setGlobalKey(const QString& portableText) {
+    keep(globalKeyKey, portableText);
+}
+
+std::optional<bool> SavedSettings::keepInTray() const {
+    return keptFlag(values_.value(keepInTrayKey));
+}
+
+void SavedSettings::setKeepInTray(bool on) {
+    keep(keepInTrayKey, on);
 }
 
 void SavedSettings::setLanguageRow(int row) {

@@ -49,6 +49,11 @@ public:
     // Whether each word is followed as it is heard.
     std::optional<bool> followWords() const;
     std::optional<ScreenReaderUse> screenReaderUse() const;
+    // The key that reads the selection of any program, as QKeySequence's portable text
+    // ("Ctrl+Alt+S"); an empty text when the user chose no key.
+    std::optional<QString> globalKey() const;
+    // Whether closing the window keeps the program in the tray.
+    std::optional<bool> keepInTray() const;
 
     // A choice the user made: read back at once, written to the file soon.
     void setLanguageRow(int row);
@@ -56,6 +61,8 @@ public:
     void setSpeed(int value);
     void setFollowWords(bool on);
     void setScreenReaderUse(ScreenReaderUse use);
+    void setGlobalKey(const QString& portableText);
+    void setKeepInTray(bool on);
 
     // Writes every change still waiting, now (the program ends without running destructors).
     void flush();

@@ -26,7 +26,7 @@ velko_install() {
 # on Debian 12 writes MP3 through LAME), converts the sound for Opus with libsamplerate and
 # speaks through libespeak-ng where it makes the same sound as the espeak-ng program; speech is
 # played through the sound server's client library (libpulse).
-VELKO_RUN_PACKAGES=(build-essential cmake pkg-config qt6-base-dev libgl-dev espeak-ng
+VELKO_RUN_PACKAGES=(build-essential cmake pkg-config qt6-base-dev libgl-dev libxcb1-dev espeak-ng
                     libespeak-ng-dev fonts-ipafont-gothic fonts-urw-base35 libsndfile1-dev
                     libsamplerate0-dev
                     # playing speech through the desktop's sound server

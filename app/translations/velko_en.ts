@@ -201,6 +201,36 @@
     </message>
 </context>
 <context>
+    <name>GlobalKeyDialog</name>
+    <message>
+        <source>Global key</source>
+        <translation>Global key</translation>
+    </message>
+    <message>
+        <source>&amp;Key that reads the selection of any program:</source>
+        <translation>&amp;Key that reads the selection of any program:</translation>
+    </message>
+    <message>
+        <source>Press the new key here, as Ctrl+Alt+S. Tab goes on to the buttons.</source>
+        <translation>Press the new key here, as Ctrl+Alt+S. Tab goes on to the buttons.</translation>
+    </message>
+    <message>
+        <source>&amp;No key</source>
+        <translation>&amp;No key</translation>
+    </message>
+    <message>
+        <source>The selection is then read from the tray alone.</source>
+        <translation>The selection is then read from the tray alone.</translation>
+    </message>
+</context>
+<context>
+    <name>KeyCaptureBox</name>
+    <message>
+        <source>No key</source>
+        <translation>No key</translation>
+    </message>
+</context>
+<context>
     <name>LanguageTable</name>
     <message>
         <source>(en) English</source>
@@ -1150,6 +1180,54 @@
     <message>
         <source>Nothing is selected: the whole text is saved.</source>
         <translation>Nothing is selected: the whole text is saved.</translation>
+    </message>
+    <message>
+        <source>Global &amp;key…</source>
+        <translation>Global &amp;key…</translation>
+    </message>
+    <message>
+        <source>Keep in the tray when &amp;window closes</source>
+        <translation>Keep in the tray when &amp;window closes</translation>
+    </message>
+    <message>
+        <source>&amp;Read the selection</source>
+        <translation>&amp;Read the selection</translation>
+    </message>
+    <message>
+        <source>&amp;Pause</source>
+        <translation>&amp;Pause</translation>
+    </message>
+    <message>
+        <source>&amp;Show VELKO</source>
+        <translation>&amp;Show VELKO</translation>
+    </message>
+    <message>
+        <source>E&amp;xit</source>
+        <translation>E&amp;xit</translation>
+    </message>
+    <message>
+        <source>Another program holds the key %1, so it cannot read the selection. Choose another key in Audio &gt; Global key…</source>
+        <translation>Another program holds the key %1, so it cannot read the selection. Choose another key in Audio &gt; Global key…</translation>
+    </message>
+    <message>
+        <source>The keyboard has no key %1.</source>
+        <translation>The keyboard has no key %1.</translation>
+    </message>
+    <message>
+        <source>No X server: the global key does not work.</source>
+        <translation>No X server: the global key does not work.</translation>
+    </message>
+    <message>
+        <source>Nothing is selected.</source>
+        <translation>Nothing is selected.</translation>
+    </message>
+    <message>
+        <source>Global key: %1</source>
+        <translation>Global key: %1</translation>
+    </message>
+    <message>
+        <source>No global key</source>
+        <translation>No global key</translation>
     </message>
 </context>
 </TS>

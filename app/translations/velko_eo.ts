@@ -201,6 +201,36 @@
     </message>
 </context>
 <context>
+    <name>GlobalKeyDialog</name>
+    <message>
+        <source>Global key</source>
+        <translation>Globala klavo</translation>
+    </message>
+    <message>
+        <source>&amp;Key that reads the selection of any program:</source>
+        <translation>&amp;Klavo, kiu legas la elekton de ajna programo:</translation>
+    </message>
+    <message>
+        <source>Press the new key here, as Ctrl+Alt+S. Tab goes on to the buttons.</source>
+        <translation>Premu ĉi tie la novan klavon, ekzemple Ctrl+Alt+S. Tab iras al la butonoj.</translation>
+    </message>
+    <message>
+        <source>&amp;No key</source>
+        <translation>&amp;Neniu klavo</translation>
+    </message>
+    <message>
+        <source>The selection is then read from the tray alone.</source>
+        <translation>La elekto tiam legiĝas nur per la pleto.</translation>
+    </message>
+</context>
+<context>
+    <name>KeyCaptureBox</name>
+    <message>
+        <source>No key</source>
+        <translation>Neniu klavo</translation>
+    </message>
+</context>
+<context>
     <name>LanguageTable</name>
     <message>
         <source>(en) English</source>
@@ -1150,6 +1180,54 @@
     <message>
         <source>Nothing is selected: the whole text is saved.</source>
         <translation>Nenio estas elektita: la tuta teksto estas konservata.</translation>
+    </message>
+    <message>
+        <source>Global &amp;key…</source>
+        <translation>&amp;Globala klavo…</translation>
+    </message>
+    <message>
+        <source>Keep in the tray when &amp;window closes</source>
+        <translation>Resti en la pleto je &amp;fermo de la fenestro</translation>
+    </message>
+    <message>
+        <source>&amp;Read the selection</source>
+        <translation>&amp;Legi la elekton</translation>
+    </message>
+    <message>
+        <source>&amp;Pause</source>
+        <translation>&amp;Paŭzi</translation>
+    </message>
+    <message>
+        <source>&amp;Show VELKO</source>
+        <translation>&amp;Montri VELKO-n</translation>
+    </message>
+    <message>
+        <source>E&amp;xit</source>
+        <translation>&amp;Eliri</translation>
+    </message>
+    <message>
+        <source>Another program holds the key %1, so it cannot read the selection. Choose another key in Audio &gt; Global key…</source>
+        <translation>Alia programo tenas la klavon %1, do ĝi ne povas legi la elekton. Elektu alian klavon en Aŭdio &gt; Globala klavo…</translation>
+    </message>
+    <message>
+        <source>The keyboard has no key %1.</source>
+        <translation>La klavaro ne havas la klavon %1.</translation>
+    </message>
+    <message>
+        <source>No X server: the global key does not work.</source>
+        <translation>Neniu X-servilo: la globala klavo ne funkcias.</translation>
+    </message>
+    <message>
+        <source>Nothing is selected.</source>
+        <translation>Nenio estas elektita.</translation>
+    </message>
+    <message>
+        <source>Global key: %1</source>
+        <translation>Globala klavo: %1</translation>
+    </message>
+    <message>
+        <source>No global key</source>
+        <translation>Neniu globala klavo</translation>
     </message>
 </context>
 </TS>

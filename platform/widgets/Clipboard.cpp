@@ -15,3 +15,11 @@ void setClipboardText(const QString& text) {
     clipboard->clear();
     clipboard->setText(text);
 }
+
+std::optional<QString> selectionText() {
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard->supportsSelection()) return std::nullopt;
+    const QMimeData* data = clipboard->mimeData(QClipboard::Selection);
+    if (!data || !data->hasText()) return std::nullopt;
+    return data->text();
+}

@@ -232,6 +232,25 @@ TEST_F(SavedSettingsTest, TheScreenReaderChoiceIsKeptInItsThreeStatesADamagedVal
     }
 }
 
+// The global key as its portable text, an empty text being "no key", and the tray choice; a
+// value of another kind is damage and gives nothing, so the default stands.
+TEST_F(SavedSettingsTest, TheGlobalKeyAndTheTrayChoiceAreKeptADamagedValueIsNone) {
+    {
+        SavedSettings saved(path());
+        EXPECT_EQ(saved.globalKey(), std::nullopt);
+        EXPECT_EQ(saved.keepInTray(), std::nullopt);
+        saved.setGlobalKey(QStringLiteral("Ctrl+Shift+,"));
+        saved.setKeepInTray(true);
+    }
+    EXPECT_EQ(SavedSettings(path()).globalKey(), QStringLiteral("Ctrl+Shift+,"));
+    EXPECT_EQ(SavedSettings(path()).keepInTray(), true);
+    SavedSettings(path()).setGlobalKey(QString());
+    EXPECT_EQ(SavedSettings(path()).globalKey(), QString());
+    writeFile(path(), "[desktop]\nglobalKey=F1, F2\nkeepInTray=2\n");
+    EXPECT_EQ(SavedSettings(path()).globalKey(), std::nullopt);
+    EXPECT_EQ(SavedSettings(path()).keepInTray(), std::nullopt);
+}
+
 // The file is replaced by one of our own, never written through a link in its place; one that
 // cannot be read is kept aside rather than written over.
 TEST_F(SavedSettingsTest, ALinkIsReplacedAndAnUnreadableFileKeptAside) {

@@ -51,7 +51,7 @@ field(Depends depends)
 string(REGEX REPLACE " *\\([^)]*\\)" "" names "${depends}")
 string(REPLACE ", " ";" names "${names}")
 foreach(needed espeak-ng fonts-ipafont-gothic fonts-urw-base35 libqt6widgets6 libqt6gui6
-               libqt6core6 libstdc++6 libc6 libsndfile1 libsamplerate0 libespeak-ng1
+               libqt6core6 libstdc++6 libc6 libsndfile1 libsamplerate0 libespeak-ng1 libxcb1
                libtag1v5)
     check("\"${needed}\" IN_LIST names" "Depends lacks ${needed}: ${depends}")
 endforeach()

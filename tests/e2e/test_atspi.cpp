@@ -3,6 +3,8 @@
 #include "atspi.h"
 #include "e2e.h"
 
+#include <QFile>
+
 namespace {
 const QString mainTextName = QStringLiteral("Text to read");
 
@@ -319,4 +321,49 @@ TEST_F(Accessibility, WithoutASoundServerSpeakSaysSoAndReadsNothing) {
     ASSERT_TRUE(told) << "the status line never said there is no sound";
     EXPECT_TRUE(said.endsWith(u"): the reading stopped here.")) << said.toStdString();
     EXPECT_TRUE(busyChildrenOf(app->process().pid()).isEmpty()) << "a synthesizer is at work";
+}
+
+// The global key's dialog, reached from the keyboard: its box is focused at once, named and
+// labelled; Tab goes on to its buttons and back; the box takes the key pressed, and Enter keeps it.
+TEST_F(Accessibility, TheGlobalKeysDialogIsReachedFromTheKeyboardAndItsBoxNamedAndLabelled) {
+    ASSERT_TRUE(startVelko());
+    const qsizetype before = focusEvents().size();
+    app->key({QStringLiteral("alt+a"), QStringLiteral("k")});
+    ASSERT_TRUE(waitUntil([&] {
+        const QList<AccessibleEvent> focus = focusEvents();
+        return focus.size() > before && focus.constLast().name == u"Global key";
+    })) << "the key's box never took the focus";
+    EXPECT_EQ(focusEvents().constLast().role, QStringLiteral("text"));
+    const QString dialog = app->waitForWindow(QStringLiteral("^Global key$"));
+    ASSERT_FALSE(dialog.isEmpty());
+    QStringList objects;
+    waitUntil([&] {
+        objects.clear();
+        const QList<AccessibleObject> all = windows();
+        if (const AccessibleObject* window = windowNamed(all, QStringLiteral("Global key")))
+            for (const AccessibleObject* o : window->descendants())
+                objects.append(o->role + u':' + o->name + u':' +
+                               o->relations.value(QStringLiteral("labelled-by")).join(u','));
+        return objects.contains(QStringLiteral("push button:No key:"));
+    });
+    EXPECT_TRUE(objects.contains(
+        QStringLiteral("text:Global key:Key that reads the selection of any program:")))
+        << objects.join(u'|').toStdString();
+    for (const char* button : {"push button:No key:", "push button:OK:", "push button:Cancel:"})
+        EXPECT_TRUE(objects.contains(QString::fromLatin1(button)))
+            << button << " in " << objects.join(u'|').toStdString();
+    AccessibleEvent next = focusAfter(QStringLiteral("Tab"));
+    EXPECT_EQ(next.role, QStringLiteral("push button"));
+    EXPECT_EQ(next.name, QStringLiteral("No key"));
+    next = focusAfter(QStringLiteral("shift+Tab"));
+    EXPECT_EQ(next.name, QStringLiteral("Global key"));
+    app->key({QStringLiteral("ctrl+shift+r"), QStringLiteral("Return")}, dialog);
+    EXPECT_TRUE(
+        waitUntil([&] { return app->shownWindows(QStringLiteral("^Global key$")).isEmpty(); }));
+    // Kept for the next start.
+    const QString settings = tmp.filePath(QStringLiteral("config/velko/velko.conf"));
+    EXPECT_TRUE(waitUntil([&] {
+        QFile file(settings);
+        return file.open(QIODevice::ReadOnly) && file.readAll().contains("globalKey=Ctrl+Shift+R");
+    })) << settings.toStdString();
 }

@@ -5,15 +5,18 @@
 #include <QAbstractSlider>
 #include <QAccessible>
 #include <QImage>
+#include <QKeyCombination>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <Qt>
+#include <optional>
 
 class velkoForm;
 class TextView;
 class QWidget;
 class QAbstractButton;
+class QMenu;
 struct MarkupState;
 struct FileSlot;
 class ReadingSession;
@@ -156,6 +159,23 @@ public:
     // The reading the window drives: its voice, settings and state.
     ReadingSession& session() const;
     FileSlot& files() const;
+
+    // --- reading from anywhere: the global key and the tray ---
+    // "&Audio" > "Global &key…": opens its dialog (a child of the window), returned.
+    QWidget* chooseGlobalKey();
+    // The key the window grabs, none when the user chose none.
+    std::optional<QKeyCombination> globalKey() const;
+    // The global key pressed, as the X server tells it.
+    void pressGlobalKey();
+    // "&Audio" > "Keep in the tray when &window closes", chosen to be `on`, and whether checked.
+    void chooseKeepInTray(bool on);
+    bool keepInTrayChecked() const;
+    // The tray icon's menu, and its items chosen as a click would choose them.
+    QMenu* trayMenu() const;
+    void chooseTrayItem(int index);
+    // The tray icon shown, as it is where the desktop has a tray (the tests' platform has none).
+    void showTrayIcon();
+    bool windowShown() const;
 
 private:
     velkoForm& form_;

@@ -37,7 +37,9 @@ TEST_F(SaveSpeechTest, TheAudioMenuOffersSaveSpeechAsWithCtrlS) {
         (QStringList{QString::fromUtf8("Save speech as…\tCtrl+S"),
                      QString::fromUtf8("Save &chapters as…"), QString::fromUtf8("&Pronunciation…"),
                      QString(), QStringLiteral("Screen &reader in use >"),
-                     QStringLiteral("Speak &typed keys"), QStringLiteral("&Follow each word")}));
+                     QStringLiteral("Speak &typed keys"), QStringLiteral("&Follow each word"),
+                     QString(), QString::fromUtf8("Global &key…"),
+                     QStringLiteral("Keep in the tray when &window closes")}));
     ui->setText(Box::Main, QStringLiteral("Hello."));
     ui->pressSaveSpeechKeys();
     EXPECT_EQ(dialogs.saveFileCalls, QStringList{QString::fromUtf8(

@@ -4,9 +4,11 @@
 #include "WindowSupport.h"
 #include "app/Translator.h"
 
+#include <QAction>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLocale>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -81,14 +83,16 @@ bool allDifferent(const QString& letters) {
 TEST_F(TranslationTest, TheWindowShowsTheLanguageOfTheLocale) {
     struct Case {
         const char* locale;
-        QStringList menuBar, search, audio;
+        QStringList menuBar, search, audio, tray;
         const char *paste, *speak, *sizeLabel, *vietnamese, *prompt, *notFound, *title;
     } const cases[] = {
         {"eo",
          {"Eliri (&X)", "&Dosiero >", "&Lingvo >", "&Serĉo >", "&Aŭdio >"},
          {"&Trovi…", "&Antaŭen", "&Malantaŭen"},
          {"&Konservi parolon kiel…\tCtrl+S", "Konservi ĉ&apitrojn kiel…", "&Prononco…", "",
-          "&Ekranlegilo uzata >", "Diri &tajpitajn klavojn", "&Sekvi ĉiun vorton"},
+          "&Ekranlegilo uzata >", "Diri &tajpitajn klavojn", "&Sekvi ĉiun vorton", "",
+          "&Globala klavo…", "Resti en la pleto je &fermo de la fenestro"},
+         {"&Legi la elekton", "&Paŭzi", "&Montri VELKO-n", "&Eliri"},
          "Alglui",
          "Legi[Ekranon]",
          "sign.",
@@ -100,7 +104,9 @@ TEST_F(TranslationTest, TheWindowShowsTheLanguageOfTheLocale) {
          {"E&xit", "&File >", "&Language >", "&Search >", "&Audio >"},
          {"&Find…", "F&orward", "&Backward"},
          {"&Save speech as…\tCtrl+S", "Save &chapters as…", "&Pronunciation…", "",
-          "Screen &reader in use >", "Speak &typed keys", "&Follow each word"},
+          "Screen &reader in use >", "Speak &typed keys", "&Follow each word", "", "Global &key…",
+          "Keep in the tray when &window closes"},
+         {"&Read the selection", "&Pause", "&Show VELKO", "E&xit"},
          "Paste",
          "Speak[Screen] ",
          "size",
@@ -114,6 +120,10 @@ TEST_F(TranslationTest, TheWindowShowsTheLanguageOfTheLocale) {
         EXPECT_EQ(ui->menuBarEntries(), c.menuBar) << c.locale;
         EXPECT_EQ(ui->searchCaptions(), c.search) << c.locale;
         EXPECT_EQ(ui->audioCaptions(), c.audio) << c.locale;
+        QStringList tray;
+        for (const QAction* a : ui->trayMenu()->actions())
+            tray.append(a->text());
+        EXPECT_EQ(tray, c.tray) << c.locale;
         EXPECT_EQ(ui->caption(Button::Paste), QString::fromUtf8(c.paste)) << c.locale;
         EXPECT_EQ(ui->caption(Button::Speak), QString::fromUtf8(c.speak)) << c.locale;
         EXPECT_EQ(ui->caption(Label::Size), QString::fromUtf8(c.sizeLabel)) << c.locale;
