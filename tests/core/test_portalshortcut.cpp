@@ -4,6 +4,7 @@
 // signal tells how it went.
 #include "CoreSupport.h"
 #include "PrivateBus.h"
+#include "Spawn.h"
 #include "platform/PortalShortcut.h"
 
 #include <QDBusArgument>
@@ -14,7 +15,10 @@
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
 #include <QEventLoop>
+#include <QStandardPaths>
 #include <QTimer>
+#include <poll.h>
+#include <unistd.h>
 
 namespace {
 PrivateBus privateBus;
@@ -44,6 +48,7 @@ public:
     QStringList calls;
     QList<QVariantMap> options;   // of each CreateSession and BindShortcuts
     QStringList sessions, closed; // sessions created and closed
+    QStringList requests;         // the Request objects' paths
     struct Binding {
         QString session;
         QString id;
@@ -117,6 +122,7 @@ public:
             QStringLiteral("%1/request/%2/%3")
                 .arg(desktop, sender,
                      options.last().value(QStringLiteral("handle_token")).toString());
+        requests << request;
         QDBusMessage response = QDBusMessage::createSignal(
             request, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"));
         response << code << results;
@@ -193,6 +199,44 @@ private:
 using Outcome = PortalShortcut::Outcome;
 const QKeyCombination ctrlAltS(Qt::ControlModifier | Qt::AltModifier, Qt::Key_S);
 const QKeyCombination metaF9(Qt::MetaModifier, Qt::Key_F9);
+
+// dbus-monitor on the test's bus: the messages in the order the bus took them, as it prints them.
+class Monitor {
+public:
+    ~Monitor() {
+        if (pid_ > 0) endProcess(pid_);
+        if (out_ >= 0) ::close(out_);
+    }
+    bool start(QString* error) {
+        const QString program = QStandardPaths::findExecutable(QStringLiteral("dbus-monitor"));
+        if (program.isEmpty()) {
+            *error = QStringLiteral("dbus-monitor");
+            return false;
+        }
+        pid_ = spawnProgram(
+            program, {QStringLiteral("--address"), privateBus.address, QStringLiteral("--monitor")},
+            QProcessEnvironment::systemEnvironment(), &out_, error);
+        // It monitors once the bus has taken its name back.
+        return pid_ > 0 && readUntil("member=NameLost");
+    }
+    // Reads until `text` has been printed; false if it is not within the time-out.
+    bool readUntil(const char* text) {
+        char buffer[4096];
+        while (!printed.contains(text)) {
+            pollfd p{out_, POLLIN, 0};
+            if (::poll(&p, 1, 60000) <= 0) return false;
+            const ssize_t n = ::read(out_, buffer, sizeof buffer);
+            if (n <= 0) return false;
+            printed.append(buffer, n);
+        }
+        return true;
+    }
+    QByteArray printed;
+
+private:
+    pid_t pid_ = -1;
+    int out_ = -1;
+};
 
 // Serves events for a while: time enough for a loop of requests to show, were there one.
 void serveAWhile() {
@@ -274,6 +318,27 @@ TEST_F(PortalShortcutTest, TheKeyIsBoundOnASessionOfItsOwnWithItsTrigger) {
         ASSERT_EQ(portal.options.size(), 2);
         EXPECT_NE(portal.options[0].value(QStringLiteral("handle_token")),
                   portal.options[1].value(QStringLiteral("handle_token")));
+    }
+}
+
+// The Response may come as soon as the portal has the call, even before a caller of another
+// thread or program has read the reply: the bus takes the caller's match for it first.
+TEST_F(PortalShortcutTest, EachResponseIsListenedForBeforeItsCall) {
+    StandInPortal& portal = offerPortal();
+    Monitor monitor;
+    QString error;
+    ASSERT_TRUE(monitor.start(&error)) << error.toStdString();
+    Key key(connection());
+    ASSERT_TRUE(key.bindAndWait(ctrlAltS));
+    ASSERT_EQ(key.answers, QList<Outcome>{Outcome::Bound});
+    ASSERT_TRUE(monitor.readUntil("member=BindShortcuts"));
+    ASSERT_EQ(portal.requests.size(), 2);
+    const char* const calls[] = {"member=CreateSession", "member=BindShortcuts"};
+    for (int i = 0; i < 2; ++i) {
+        const qsizetype match =
+            monitor.printed.indexOf(QStringLiteral("path='%1'").arg(portal.requests[i]).toUtf8());
+        EXPECT_GE(match, 0) << calls[i];
+        EXPECT_LT(match, monitor.printed.indexOf(calls[i])) << calls[i];
     }
 }
 
