@@ -4,11 +4,16 @@
 // same run. velko-export speaks the pieces through libespeak-ng; a copy of it built to start
 // the espeak-ng program for every piece saves WAV and MP3 in the same rounds. Where the time
 // goes: the start of one synthesizer process alone (--version), with its voice loaded (-q,
-// nothing spoken), the export with one synthesizer at a time, and the MP3 encoding alone of
-// espeak-ng's own WAV file. Peak memory is the program's peak resident size beside that of an
-// export of one short sentence. Every figure is the median of its rounds; the exports take
-// turns within each round.
+// nothing spoken), the WAV export with one and with two pieces at a time (--jobs), the
+// processor time of the WAV export and of `espeak-ng -w` (every process each starts counted, in
+// a control group of its own), and the encoding alone of the save's own sound into MP3, Ogg
+// Vorbis and Opus (the file writer the save uses). Peak memory is
+// the program's peak resident size beside that of an export of one short sentence. Every figure
+// is the median of its rounds; the exports take turns within each round.
 // Usage: bench_export [rounds, 3 by default]
+#include "bench/measured_run.h"
+#include "platform/SoundFileWriter.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -20,13 +25,10 @@
 #include <fcntl.h>
 #include <map>
 #include <sndfile.h>
-#include <spawn.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 const char* const synthesizer = "/usr/bin/espeak-ng";
@@ -75,39 +77,6 @@ QByteArray sentences(int n) {
     return text;
 }
 
-struct Run {
-    double seconds = -1;
-    long peakKb = 0;
-    int status = -1;
-};
-
-// Runs a program from an argument list, its output on /dev/null, and measures it.
-Run run(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    std::vector<std::string> copy = args;
-    for (std::string& a : copy)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    for (int fd : {0, 1, 2})
-        posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd ? O_WRONLY : O_RDONLY, 0);
-    QElapsedTimer clock;
-    clock.start();
-    pid_t pid = -1;
-    Run r;
-    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return r;
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    r.seconds = double(clock.nsecsElapsed()) / 1e9;
-    r.peakKb = usage.ru_maxrss;
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
-
 double soundSeconds(const QString& path) {
     SF_INFO info{};
     SNDFILE* f = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
@@ -122,25 +91,36 @@ double median(std::vector<double> v) {
     return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
-// The time libsndfile takes to encode a WAV file as MP3, -1 when it cannot.
-double mp3Encoding(const QString& wav, const QString& mp3) {
+// The time the save's file writer takes to encode the sound of a WAV file into `to` (its
+// extension the format), given in blocks of the size the save reads its pipes in; -1 when it
+// cannot.
+bool writeBlocks(SoundFileWriter& writer, std::span<const qint16> samples, QString* error) {
+    for (size_t at = 0; at < samples.size(); at += 1 << 17)
+        if (!writer.write(samples.subspan(at, std::min<size_t>(1 << 17, samples.size() - at)),
+                          error))
+            return false;
+    return true;
+}
+
+double encoding(const QString& wav, const QString& to) {
     SF_INFO in{};
     SNDFILE* from = sf_open(QFile::encodeName(wav).constData(), SFM_READ, &in);
     if (!from) return -1;
-    std::vector<short> samples(size_t(in.frames) * size_t(in.channels));
+    std::vector<qint16> samples(size_t(in.frames) * size_t(in.channels));
     sf_readf_short(from, samples.data(), in.frames);
     sf_close(from);
-    SF_INFO out{};
-    out.samplerate = in.samplerate;
-    out.channels = in.channels;
-    out.format = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
     QElapsedTimer clock;
     clock.start();
-    SNDFILE* to = sf_open(QFile::encodeName(mp3).constData(), SFM_WRITE, &out);
-    if (!to) return -1;
-    sf_writef_short(to, samples.data(), in.frames);
-    sf_close(to);
-    return double(clock.nsecsElapsed()) / 1e9;
+    SoundFileWriter writer;
+    QString error;
+    if (!writer.create(to, &error) || !writer.begin(in.samplerate, in.channels, &error) ||
+        !writeBlocks(writer, samples, &error) || !writer.commit(&error)) {
+        std::fprintf(stderr, "encoding %s: %s\n", qPrintable(to), qPrintable(error));
+        return -1;
+    }
+    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    QFile::remove(to);
+    return seconds;
 }
 
 std::string local(const QString& s) {
@@ -176,7 +156,10 @@ int main(int argc, char** argv) {
     const QStringList formats = {"wav", "flac", "ogg", "opus", "mp3"};
     std::map<QString, std::vector<double>> times;
     std::map<QString, std::vector<double>> peaks;
+    std::map<QString, std::vector<double>> cpu;
+    bool cpuFromGroup = true;
     double speech = -1;
+    const QString kept = dir.filePath(QStringLiteral("kept.wav")); // the save's own sound
     auto exportTo = [&](const QString& key, const QString& ext, const QString& from,
                         std::vector<std::string> extra = {},
                         const std::string& program = std::string()) {
@@ -184,14 +167,20 @@ int main(int argc, char** argv) {
         std::vector<std::string> args = {program.empty() ? exporter : program, local(from),
                                          local(out)};
         args.insert(args.end(), extra.begin(), extra.end());
-        const Run r = run(args);
+        const MeasuredRun r = runMeasured(args);
         if (r.status != 0) {
             std::fprintf(stderr, "velko-export to %s failed (%d)\n", local(out).c_str(), r.status);
             std::exit(1);
         }
         times[key].push_back(r.seconds);
         peaks[key].push_back(double(r.peakKb));
-        if (key == u"wav") speech = soundSeconds(out);
+        cpu[key].push_back(r.cpuSeconds);
+        cpuFromGroup = cpuFromGroup && r.cpuFromGroup;
+        if (key == u"wav") {
+            speech = soundSeconds(out);
+            QFile::remove(kept);
+            QFile::rename(out, kept);
+        }
         QFile::remove(out);
     };
     const std::string reference = local(dir.filePath(QStringLiteral("reference.wav")));
@@ -202,10 +191,17 @@ int main(int argc, char** argv) {
         for (const QString& f : {QStringLiteral("wav"), QStringLiteral("mp3")})
             exportTo(f + QStringLiteral("_processes"), f, input, {}, processExporter);
         exportTo(QStringLiteral("wav_jobs1"), QStringLiteral("wav"), input, {"--jobs", "1"});
+        exportTo(QStringLiteral("wav_jobs2"), QStringLiteral("wav"), input, {"--jobs", "2"});
         exportTo(QStringLiteral("tiny"), QStringLiteral("wav"), tiny);
-        const Run w =
-            run({synthesizer, "-v", "eo", "-p", "50", "-w", reference, "-f", local(whole)});
+        const MeasuredRun w =
+            runMeasured({synthesizer, "-v", "eo", "-p", "50", "-w", reference, "-f", local(whole)});
         times[QStringLiteral("espeak_w")].push_back(w.seconds);
+        cpu[QStringLiteral("espeak_w")].push_back(w.cpuSeconds);
+        cpuFromGroup = cpuFromGroup && w.cpuFromGroup;
+        // Each encoder alone, on the sound the save made.
+        for (const QString f : {"mp3", "ogg", "opus"})
+            times[f + QStringLiteral("_encode")].push_back(
+                encoding(kept, dir.filePath(QStringLiteral("encoded.") + f)));
         // One process's start alone, and with the voice loaded, over 20 starts.
         for (const auto& [key, args] :
              {std::pair<QString, std::vector<std::string>>{QStringLiteral("start"),
@@ -214,13 +210,11 @@ int main(int argc, char** argv) {
             QElapsedTimer clock;
             clock.start();
             for (int i = 0; i < 20; ++i)
-                run(args);
+                runMeasured(args);
             times[key].push_back(double(clock.nsecsElapsed()) / 1e9 / 20);
         }
     }
     const double referenceSpeech = soundSeconds(QString::fromStdString(reference));
-    const double encodeMp3 =
-        mp3Encoding(QString::fromStdString(reference), dir.filePath(QStringLiteral("encoded.mp3")));
     auto med = [&](const char* key) { return median(times[QString::fromLatin1(key)]); };
     std::printf("@ export_sentences 200\n");
     std::printf("@ export_speech_s %.2f\n", speech);
@@ -241,8 +235,26 @@ int main(int argc, char** argv) {
                     med("espeak_w") / processes);
         std::printf("@ export_%s_library_over_processes %.2f\n", f, processes / med(f));
     }
-    std::printf("@ export_mp3_encode_s %.3f\n", encodeMp3);
-    std::printf("@ export_wav_jobs1_s %.3f\n", med("wav_jobs1"));
+    // Each encoded save beside its encoder alone on the same sound: the synthesis runs beside it.
+    for (const char* f : {"mp3", "ogg", "opus"}) {
+        const std::string key = std::string(f) + "_encode";
+        std::printf("@ export_%s_encode_s %.3f\n", f, med(key.c_str()));
+        std::printf("@ export_%s_over_encode %.2f\n", f, med(f) / med(key.c_str()));
+    }
+    // The cores at work: one piece at a time, and two.
+    for (const char* jobs : {"1", "2"}) {
+        const std::string key = std::string("wav_jobs") + jobs;
+        std::printf("@ export_wav_jobs%s_s %.3f\n", jobs, med(key.c_str()));
+        std::printf("@ export_wav_jobs%s_speed_over_espeak_w %.2f\n", jobs,
+                    med("espeak_w") / med(key.c_str()));
+    }
+    // Processor time of every process of the save, beside espeak-ng -w's.
+    auto medCpu = [&](const char* key) { return median(cpu[QString::fromLatin1(key)]); };
+    std::printf("@ export_cpu_from_group %d\n", cpuFromGroup ? 1 : 0);
+    std::printf("@ export_wav_cpu_s %.3f\n", medCpu("wav"));
+    std::printf("@ export_espeak_w_cpu_s %.3f\n", medCpu("espeak_w"));
+    std::printf("@ export_wav_cpu_over_espeak_w %.2f\n", medCpu("wav") / medCpu("espeak_w"));
+    std::printf("@ export_mp3_cpu_s %.3f\n", medCpu("mp3"));
     // What a piece costs through the library, one at a time, beyond its share of espeak-ng -w.
     std::printf("@ export_jobs1_extra_ms_per_piece %.2f\n",
                 (med("wav_jobs1") - med("espeak_w")) * 1000 / 200);

@@ -42,7 +42,7 @@ int onSynth(short* wav, int count, espeak_EVENT* events) {
     }
     if (count > from) s->out->sound({wav + from, size_t(count - from)});
     s->done += count;
-    return 0;
+    return s->out->stopped() ? 1 : 0;
 }
 } // namespace
 

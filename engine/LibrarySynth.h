@@ -22,6 +22,8 @@ public:
     virtual void begin(int sampleRate) = 0;
     virtual void sound(std::span<const qint16> samples) = 0;
     virtual void word(const SynthWord& word) = 0;
+    // True once nothing more is wanted (nobody reads the sound): the synthesis stops early.
+    virtual bool stopped() const { return false; }
 };
 
 // libespeak-ng in this process, driven with the calls the espeak-ng program makes for its
@@ -29,7 +31,7 @@ public:
 // these from one thread only. Its state carries from one text to the next (the pitch's flutter
 // and the gain control of its wave generator, which nothing public resets), so only the first
 // speak() after setVoice() sounds exactly as the program does; SynthWorkers speaks every piece
-// in a fresh copy of a process that has done initialize() and setVoice().
+// in a process that has done initialize() and setVoice() with its memory as it was then.
 namespace LibrarySynth {
 // Loads the library's data and sets synchronous output, as the program does before its voice.
 bool initialize();

@@ -43,9 +43,13 @@ SpeechExport::~SpeechExport() {
 void SpeechExport::start() {
     if (started_) return;
     started_ = true;
-    if (synthesis_ == Synthesis::Library && SynthWorkers::standFor(enginePath_))
+    if (synthesis_ == Synthesis::Library && SynthWorkers::standFor(enginePath_)) {
         workers_ = std::make_unique<SynthWorkers>(
             voiceProgram_.isEmpty() ? SynthWorkers::voiceProgram() : voiceProgram_);
+        // As many pieces of a voice at a time as run at all: a piece never waits in the socket
+        // behind one whose sound is not wanted yet.
+        workers_->setServers(jobs_);
+    }
     clock_.start();
     lastWatch_ = 0;
     watchdog_.setInterval(std::max<qint64>(stallTime_.count() / 4, 10));

@@ -25,7 +25,8 @@ Launch exportLaunch(const SynthCommand& command);
 // Turns the pieces of a text into one sound: a synthesizer process for each piece, several at a
 // time, their sound handed to the sink in the pieces' order as it arrives. When the synthesizer
 // is the espeak-ng program of the library this program is built with, a piece whose arguments
-// the library takes is spoken by the library in a copy of this process (SynthWorkers), which
+// the library takes is spoken by the library in a voice process (SynthWorkers), one server of it
+// for each of the `jobs` pieces spoken at a time, which
 // spares the program's start and voice load and makes the same samples; any other piece, and
 // one the library declines, is spoken by the program. Only a bounded window of pieces is ever
 // held: at most `jobs` processes speak, and at most `jobs + heldExtra` pieces are planned ahead

@@ -21,6 +21,8 @@ public:
     void begin(int sampleRate) override;
     void sound(std::span<const qint16> samples) override;
     void word(const SynthWord& word) override;
+    // Once a write has failed (the reader gone).
+    bool stopped() const override { return failed_; }
     // Writes the end and everything still held. False when the pipe would take no more.
     bool finish(SynthEnding ending);
 

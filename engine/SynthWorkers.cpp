@@ -81,7 +81,8 @@ SynthWorkers::Voice* SynthWorkers::voiceFor(const QByteArray& name) {
     stdio.watched = false; // collected here, once its group is no longer needed
     stdio.noSoundServer = true;
     QString why;
-    if (!process->start(program_, {QString::fromLocal8Bit(name)}, stdio, &why)) {
+    if (!process->start(program_, {QString::fromLocal8Bit(name), QString::number(servers_)}, stdio,
+                        &why)) {
         error_ = QCoreApplication::translate("SynthWorkers", "The voice program %1 cannot run: %2")
                      .arg(program_, why);
         return nullptr;

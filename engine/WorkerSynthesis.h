@@ -5,7 +5,7 @@
 
 class QSocketNotifier;
 
-// A piece spoken by a copy of a voice process of SynthWorkers, read from its pipe.
+// A piece spoken by a server (or a copy) of a voice process of SynthWorkers, read from its pipe.
 class WorkerSynthesis : public PieceSynthesis {
     Q_OBJECT
 public:

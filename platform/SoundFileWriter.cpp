@@ -42,24 +42,35 @@ int opusRate(int rate) {
 }
 
 constexpr qsizetype resampleBlock = 8192; // samples taken into the converter at a time
+// Samples that may wait for the encoder: about 6 seconds of speech at 22050 Hz, several reads of
+// the pipes, so that the encoder never waits for the next while memory stays small.
+constexpr size_t queuedSamples = size_t(1) << 17;
 } // namespace
 
 SoundFileWriter::~SoundFileWriter() {
     abort();
 }
 
-bool SoundFileWriter::failed(const QString& reason, QString* error) {
+bool SoundFileWriter::refused(const QString& reason, QString* error) const {
     if (error) *error = path_ + QStringLiteral(": ") + reason;
+    return false;
+}
+
+bool SoundFileWriter::failed(const QString& reason, QString* error) {
+    refused(reason, error);
     abort();
     return false;
 }
 
-bool SoundFileWriter::failedWith(int err, QString* error) {
+QString SoundFileWriter::reasonFor(int err) const {
     if (err == ENOSPC || err == EDQUOT)
-        return failed(QCoreApplication::translate("SoundFileWriter", "not enough space on %1")
-                          .arg(QFileInfo(path_).absolutePath()),
-                      error);
-    return failed(systemReason(err), error);
+        return QCoreApplication::translate("SoundFileWriter", "not enough space on %1")
+            .arg(QFileInfo(path_).absolutePath());
+    return systemReason(err);
+}
+
+bool SoundFileWriter::failedWith(int err, QString* error) {
+    return failed(reasonFor(err), error);
 }
 
 bool SoundFileWriter::writesHeld(QString* error) {
@@ -172,11 +183,12 @@ bool SoundFileWriter::begin(int sampleRate, int channels, QString* error) {
     return true;
 }
 
+// On the encoder's thread: a failure is told, and the file given up by the writer's own.
 bool SoundFileWriter::encode(std::span<const qint16> samples, QString* error) {
     const sf_count_t frames = sf_count_t(samples.size()) / channels_;
     const sf_count_t written = sf_writef_short(file_, samples.data(), frames);
-    if (!writesHeld(error)) return false;
-    if (written != frames) return failed(QString::fromUtf8(sf_strerror(file_)), error);
+    if (writeError_ != 0) return refused(reasonFor(writeError_), error);
+    if (written != frames) return refused(QString::fromUtf8(sf_strerror(file_)), error);
     return true;
 }
 
@@ -196,7 +208,7 @@ bool SoundFileWriter::resampleAndEncode(std::span<const qint16> samples, bool la
         data.data_out = out_.data();
         data.output_frames = long(out_.size()) / channels_;
         if (const int err = src_process(resampler_, &data))
-            return failed(QString::fromUtf8(src_strerror(err)), error);
+            return refused(QString::fromUtf8(src_strerror(err)), error);
         converted_.resize(size_t(data.output_frames_gen * channels_));
         src_float_to_short_array(out_.data(), converted_.data(), int(converted_.size()));
         if (!converted_.empty() && !encode(converted_, error)) return false;
@@ -212,6 +224,18 @@ bool SoundFileWriter::write(std::span<const qint16> samples, QString* error) {
             QCoreApplication::translate("SoundFileWriter", "the file is not ready for sound"),
             error);
     frames_ += qint64(samples.size()) / channels_;
+    if (!encoder_) {
+        // The encoding runs on a thread of its own, beside whatever makes the sound.
+        encoder_ = std::make_unique<SampleQueue>(
+            [this](std::span<const qint16> block, QString* why) { return encodeBlock(block, why); },
+            queuedSamples);
+    }
+    if (encoder_->put(samples, error)) return true;
+    abort();
+    return false;
+}
+
+bool SoundFileWriter::encodeBlock(std::span<const qint16> samples, QString* error) {
     if (!resampler_) return encode(samples, error);
     while (!samples.empty()) {
         const qsizetype n = std::min<qsizetype>(samples.size(), resampleBlock * channels_);
@@ -225,7 +249,15 @@ bool SoundFileWriter::commit(QString* error) {
     if (!file_)
         return failed(QCoreApplication::translate("SoundFileWriter", "the file holds no sound"),
                       error);
-    if (resampler_ && !resampleAndEncode({}, true, error)) return false;
+    if (encoder_ && !encoder_->finish(error)) {
+        abort();
+        return false;
+    }
+    encoder_.reset();
+    if (resampler_ && !resampleAndEncode({}, true, error)) {
+        abort();
+        return false;
+    }
     // Closing writes what the encoder still holds and the headers that give the length.
     SNDFILE* file = std::exchange(file_, nullptr);
     const int closed = sf_close(file);
@@ -276,6 +308,8 @@ bool SoundFileWriter::nameTheFile(QString* error) {
 }
 
 void SoundFileWriter::abort() {
+    // The encoder first: it may be using the file.
+    encoder_.reset();
     if (file_) sf_close(std::exchange(file_, nullptr));
     if (resampler_) resampler_ = src_delete(resampler_);
     // Removed before it is closed: until then its lock keeps a cleaner away.

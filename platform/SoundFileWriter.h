@@ -1,10 +1,12 @@
 #pragma once
+#include "platform/SampleQueue.h"
 #include "platform/SoundFormat.h"
 #include "platform/SoundSink.h"
 #include "platform/SoundTags.h"
 
 #include <QString>
 #include <functional>
+#include <memory>
 #include <sndfile.h>
 #include <vector>
 
@@ -18,7 +20,9 @@ struct SRC_STATE_tag;
 // are removed as the next save there begins. Tags, when asked for, are written into the file
 // before it takes the target's name, so that a file whose tags fail is not kept either. Every
 // write is checked, the encoders' and TagLib's included: a full disk fails the save ("not enough
-// space on FOLDER").
+// space on FOLDER"). The encoding runs on a thread of its own (SampleQueue), beside whatever makes
+// the sound: write() hands the samples over and returns; an encoder's failure is told by a later
+// write() or by commit(). Use it from one thread.
 class SoundFileWriter : public SoundSink {
 public:
     // `unnamed`: whether the file is made without a name where the file system allows it (false
@@ -53,7 +57,11 @@ public:
     int sampleRate() const { return rate_; }
 
 private:
+    // The reason with the file's name, told without giving the file up (on the encoder's
+    // thread); failed() also gives it up.
+    bool refused(const QString& reason, QString* error) const;
     bool failed(const QString& reason, QString* error);
+    QString reasonFor(int err) const;
     bool failedWith(int err, QString* error);
     // Whether every write to the file so far went through; fails the save when one did not.
     bool writesHeld(QString* error);
@@ -63,6 +71,7 @@ private:
     static sf_count_t ioRead(void* data, sf_count_t count, void* self);
     static sf_count_t ioWrite(const void* data, sf_count_t count, void* self);
     static sf_count_t ioTell(void* self);
+    bool encodeBlock(std::span<const qint16> samples, QString* error);
     bool encode(std::span<const qint16> samples, QString* error);
     bool resampleAndEncode(std::span<const qint16> samples, bool last, QString* error);
 
@@ -82,4 +91,5 @@ private:
     double ratio_ = 1.0;
     std::vector<float> in_, out_;
     std::vector<qint16> converted_;
+    std::unique_ptr<SampleQueue> encoder_; // the thread that encodes, from the first samples on
 };

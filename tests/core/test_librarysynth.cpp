@@ -2,6 +2,7 @@
 // takes and what it makes of them, the stream that carries its output between processes, and
 // its samples, which must be those of the program for the same arguments, byte for byte.
 #include "CoreSupport.h"
+#include "Processes.h"
 #include "SynthRecorder.h"
 #include "engine/SynthRequest.h"
 #include "engine/SynthStream.h"
@@ -320,4 +321,26 @@ TEST_F(LibrarySynthTest, AVoiceProcessIsTheVoiceProgramNotACopyOfThisOne) {
     ASSERT_FALSE(voiceProgram.isEmpty())
         << "no voice program at " << qPrintable(SynthWorkers::voiceProgram());
     EXPECT_EQ(childPrograms(), QStringList{voiceProgram});
+}
+
+TEST_F(LibrarySynthTest, APieceWhoseReaderGoesAwayLeavesItsServerToSpeakTheNextExactly) {
+    // One server speaks the voice's pieces one after another: a piece nobody reads to its end
+    // stops there, and the same server speaks the next as the program does.
+    SynthWorkers workers;
+    const QStringList next = {"-v", "eo", "-p", "50", "Saluton, kara amiko."};
+    ASSERT_EQ(speakWith(workers, *synthRequestFor(next)).state, SynthStream::State::Spoken);
+    const QList<qint64> voices = childrenOf(::getpid());
+    ASSERT_EQ(voices.size(), 1);
+    const QList<qint64> servers = childrenOf(voices.first());
+    ASSERT_EQ(servers.size(), 1);
+    const int fd = workers.start(*synthRequestFor(
+        {"-v", "eo", "-p", "50", QStringLiteral("Unu longa frazo post alia. ").repeated(400)}));
+    ASSERT_GE(fd, 0);
+    char some[4096];
+    ASSERT_GT(::read(fd, some, sizeof some), 0);
+    ::close(fd);
+    const Spoken spoken = speakWith(workers, *synthRequestFor(next));
+    EXPECT_EQ(spoken.state, SynthStream::State::Spoken);
+    EXPECT_TRUE(spoken.out.samples == programSamples(next));
+    EXPECT_EQ(childrenOf(voices.first()), servers);
 }
