@@ -100,6 +100,12 @@ void PortalShortcut::bind(QKeyCombination key, const QString& description) {
 void PortalShortcut::release() {
     ++bind_;
     if (!session_.isEmpty()) closeSession(std::exchange(session_, QString()));
+    // A bind goes with its session; a session still being made is closed when it comes.
+    requests_.removeIf([this](const Request& r) {
+        if (r.step != Step::BindShortcuts) return false;
+        listen(r.path, false);
+        return true;
+    });
 }
 
 void PortalShortcut::ask(Step step, const QString& method, QList<QVariant> args) {

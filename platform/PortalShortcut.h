@@ -6,7 +6,6 @@
 #include <optional>
 
 class QDBusMessage;
-class QDBusPendingCall;
 
 // The key as the desktop portal's global shortcuts write a trigger: the modifiers CTRL, ALT,
 // SHIFT and LOGO (Meta) and the key's keysym name, joined by "+" ("CTRL+ALT+s"; a letter as its

@@ -4,146 +4,14 @@
 // signal tells how it went.
 #include "CoreSupport.h"
 #include "PrivateBus.h"
-#include "Spawn.h"
-#include "platform/PortalShortcut.h"
+#include "StandInPortal.h"
 
-#include <QDBusArgument>
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusMetaType>
-#include <QDBusObjectPath>
-#include <QDBusVariant>
-#include <QDBusVirtualObject>
 #include <QEventLoop>
-#include <QStandardPaths>
 #include <QTimer>
-#include <poll.h>
-#include <unistd.h>
 
 namespace {
+using namespace standin;
 PrivateBus privateBus;
-
-const QString service = QString::fromLatin1(portalService);
-const QString desktop = QString::fromLatin1(portalPath);
-const QString shortcutsInterface = QString::fromLatin1(portalShortcutsInterface);
-
-QString element(const QString& uniqueName) {
-    return uniqueName.mid(1).replace(u'.', u'_');
-}
-
-// The portal, as much of it as a global shortcut uses: the interface's version, CreateSession,
-// BindShortcuts, a session's Close, and Activated sent when the test says.
-class StandInPortal : public QDBusVirtualObject {
-public:
-    explicit StandInPortal(QDBusConnection bus) : bus_(std::move(bus)) {}
-
-    // How it answers: the version (0: no global shortcuts), the Response codes, whether the
-    // Response goes before the call's reply, and whether answers wait for answerHeld().
-    uint version = 1;
-    uint createAnswer = 0, bindAnswer = 0;
-    bool answerBeforeReply = false;
-    bool holdAnswers = false;
-
-    // What it was asked, in order.
-    QStringList calls;
-    QList<QVariantMap> options;   // of each CreateSession and BindShortcuts
-    QStringList sessions, closed; // sessions created and closed
-    QStringList requests;         // the Request objects' paths
-    struct Binding {
-        QString session;
-        QString id;
-        QVariantMap properties;
-    };
-    QList<Binding> bound;
-
-    void answerHeld() {
-        for (const QDBusMessage& m : std::exchange(held_, {}))
-            bus_.send(m);
-    }
-    void activate(const QString& session, const QString& id) {
-        QDBusMessage s =
-            QDBusMessage::createSignal(desktop, shortcutsInterface, QStringLiteral("Activated"));
-        s << QVariant::fromValue(QDBusObjectPath(session)) << id << qulonglong(1234)
-          << QVariantMap();
-        bus_.send(s);
-    }
-
-    QString introspect(const QString&) const override { return {}; }
-    bool handleMessage(const QDBusMessage& m, const QDBusConnection&) override {
-        const QList<QVariant> args = m.arguments();
-        if (m.member() == QLatin1String("Get")) {
-            if (version == 0 || args.value(0).toString() != shortcutsInterface)
-                bus_.send(
-                    m.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"),
-                                       QStringLiteral("No such interface")));
-            else
-                bus_.send(m.createReply(QVariant::fromValue(QDBusVariant(version))));
-            return true;
-        }
-        if (m.member() == QLatin1String("Close")) {
-            calls << QStringLiteral("Close");
-            closed << m.path();
-            bus_.send(m.createReply());
-            return true;
-        }
-        const QString sender = element(m.service());
-        QVariantMap results;
-        uint code = 0;
-        if (m.member() == QLatin1String("CreateSession")) {
-            options << qdbus_cast<QVariantMap>(args.value(0));
-            code = createAnswer;
-            const QString session =
-                QStringLiteral("%1/session/%2/%3")
-                    .arg(desktop, sender,
-                         options.last().value(QStringLiteral("session_handle_token")).toString());
-            if (code == 0) {
-                sessions << session;
-                results.insert(QStringLiteral("session_handle"), session);
-            }
-        } else if (m.member() == QLatin1String("BindShortcuts")) {
-            const QString session = args.value(0).value<QDBusObjectPath>().path();
-            const QDBusArgument list = args.value(1).value<QDBusArgument>();
-            list.beginArray();
-            while (!list.atEnd()) {
-                Binding b{session, {}, {}};
-                list.beginStructure();
-                list >> b.id >> b.properties;
-                list.endStructure();
-                bound << b;
-            }
-            list.endArray();
-            options << qdbus_cast<QVariantMap>(args.value(3));
-            code = bindAnswer;
-        } else {
-            return false;
-        }
-        calls << m.member();
-        const QString request =
-            QStringLiteral("%1/request/%2/%3")
-                .arg(desktop, sender,
-                     options.last().value(QStringLiteral("handle_token")).toString());
-        requests << request;
-        QDBusMessage response = QDBusMessage::createSignal(
-            request, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"));
-        response << code << results;
-        const QDBusMessage reply = m.createReply(QVariant::fromValue(QDBusObjectPath(request)));
-        if (holdAnswers) {
-            bus_.send(reply);
-            held_ << response;
-        } else if (answerBeforeReply) {
-            bus_.send(response);
-            bus_.send(reply);
-        } else {
-            bus_.send(reply);
-            bus_.send(response);
-        }
-        return true;
-    }
-
-private:
-    QDBusConnection bus_;
-    QList<QDBusMessage> held_;
-};
 
 class PortalShortcutTest : public ::testing::Test {
 protected:
@@ -200,44 +68,6 @@ using Outcome = PortalShortcut::Outcome;
 const QKeyCombination ctrlAltS(Qt::ControlModifier | Qt::AltModifier, Qt::Key_S);
 const QKeyCombination metaF9(Qt::MetaModifier, Qt::Key_F9);
 
-// dbus-monitor on the test's bus: the messages in the order the bus took them, as it prints them.
-class Monitor {
-public:
-    ~Monitor() {
-        if (pid_ > 0) endProcess(pid_);
-        if (out_ >= 0) ::close(out_);
-    }
-    bool start(QString* error) {
-        const QString program = QStandardPaths::findExecutable(QStringLiteral("dbus-monitor"));
-        if (program.isEmpty()) {
-            *error = QStringLiteral("dbus-monitor");
-            return false;
-        }
-        pid_ = spawnProgram(
-            program, {QStringLiteral("--address"), privateBus.address, QStringLiteral("--monitor")},
-            QProcessEnvironment::systemEnvironment(), &out_, error);
-        // It monitors once the bus has taken its name back.
-        return pid_ > 0 && readUntil("member=NameLost");
-    }
-    // Reads until `text` has been printed; false if it is not within the time-out.
-    bool readUntil(const char* text) {
-        char buffer[4096];
-        while (!printed.contains(text)) {
-            pollfd p{out_, POLLIN, 0};
-            if (::poll(&p, 1, 60000) <= 0) return false;
-            const ssize_t n = ::read(out_, buffer, sizeof buffer);
-            if (n <= 0) return false;
-            printed.append(buffer, n);
-        }
-        return true;
-    }
-    QByteArray printed;
-
-private:
-    pid_t pid_ = -1;
-    int out_ = -1;
-};
-
 // Serves events for a while: time enough for a loop of requests to show, were there one.
 void serveAWhile() {
     QEventLoop loop;
@@ -245,47 +75,6 @@ void serveAWhile() {
     loop.exec();
 }
 } // namespace
-
-TEST(PortalTrigger, AKeyIsWrittenAsThePortalReadsATrigger) {
-    struct Case {
-        QKeyCombination key;
-        std::optional<QString> trigger;
-    } const cases[] = {
-        {ctrlAltS, QStringLiteral("CTRL+ALT+s")},
-        {QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_R),
-         QStringLiteral("CTRL+SHIFT+r")},
-        {metaF9, QStringLiteral("LOGO+F9")},
-        {QKeyCombination(Qt::NoModifier, Qt::Key_F35), QStringLiteral("F35")},
-        {QKeyCombination(Qt::NoModifier, Qt::Key_Pause), QStringLiteral("Pause")},
-        {QKeyCombination(Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier |
-                             Qt::MetaModifier,
-                         Qt::Key_7),
-         QStringLiteral("CTRL+ALT+SHIFT+LOGO+7")},
-        {QKeyCombination(Qt::AltModifier, Qt::Key_Comma), QStringLiteral("ALT+comma")},
-        {QKeyCombination(Qt::ControlModifier, Qt::Key_QuoteLeft), QStringLiteral("CTRL+grave")},
-        {QKeyCombination(Qt::ControlModifier, Qt::Key_BraceRight),
-         QStringLiteral("CTRL+braceright")},
-        {QKeyCombination(Qt::ControlModifier, Qt::Key_At), QStringLiteral("CTRL+at")},
-        {QKeyCombination(Qt::MetaModifier, Qt::Key_Space), QStringLiteral("LOGO+space")},
-        {QKeyCombination(Qt::AltModifier, Qt::Key_Eacute), QStringLiteral("ALT+eacute")},
-        {QKeyCombination(Qt::AltModifier, Qt::Key_ssharp), QStringLiteral("ALT+ssharp")},
-        {QKeyCombination(Qt::AltModifier, Qt::Key_multiply), QStringLiteral("ALT+multiply")},
-        {QKeyCombination(Qt::ControlModifier, Qt::Key_section), QStringLiteral("CTRL+section")},
-        {QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_PageDown),
-         QStringLiteral("CTRL+ALT+Page_Down")},
-        {QKeyCombination(Qt::ControlModifier, Qt::Key_Backspace), QStringLiteral("CTRL+BackSpace")},
-        {QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Backtab),
-         QStringLiteral("CTRL+SHIFT+Tab")},
-        // The keypad is not a modifier of the portal's.
-        {QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Enter),
-         QStringLiteral("CTRL+KP_Enter")},
-        {QKeyCombination(Qt::ControlModifier, Qt::Key_Alt), std::nullopt},
-        {QKeyCombination(Qt::NoModifier, Qt::Key_VolumeUp), std::nullopt},
-        {QKeyCombination(Qt::ControlModifier, Qt::Key_unknown), std::nullopt},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(portalTriggerOf(c.key), c.trigger) << std::hex << c.key.toCombined();
-}
 
 // The Response may come before the call's reply: it is listened for on the path the portal will
 // use before the call is made.
@@ -325,9 +114,9 @@ TEST_F(PortalShortcutTest, TheKeyIsBoundOnASessionOfItsOwnWithItsTrigger) {
 // thread or program has read the reply: the bus takes the caller's match for it first.
 TEST_F(PortalShortcutTest, EachResponseIsListenedForBeforeItsCall) {
     StandInPortal& portal = offerPortal();
-    Monitor monitor;
+    BusMonitor monitor;
     QString error;
-    ASSERT_TRUE(monitor.start(&error)) << error.toStdString();
+    ASSERT_TRUE(monitor.start(privateBus.address, &error)) << error.toStdString();
     Key key(connection());
     ASSERT_TRUE(key.bindAndWait(ctrlAltS));
     ASSERT_EQ(key.answers, QList<Outcome>{Outcome::Bound});
