@@ -37,11 +37,11 @@ void velkoForm::buildDesktop() {
 
     // The key is grabbed from the X server; on Wayland it is asked of the desktop portal;
     // elsewhere (the tests' offscreen platform) the tray's item reads the selection.
-    const QString platform = QGuiApplication::platformName();
-    if (platform == QLatin1String("xcb")) {
+    const GlobalKeyWay way = globalKeyWay(QGuiApplication::platformName());
+    if (way == GlobalKeyWay::XGrab) {
         globalKey_ = new GlobalKey(this);
         connect(globalKey_, &GlobalKey::pressed, this, &velkoForm::globalKeyPressed);
-    } else if (platform.startsWith(QLatin1String("wayland"))) {
+    } else if (way == GlobalKeyWay::Portal) {
         portalKey_ = new PortalShortcut(QDBusConnection::sessionBus(), this);
         connect(portalKey_, &PortalShortcut::pressed, this, &velkoForm::globalKeyPressed);
         connect(portalKey_, &PortalShortcut::answered, this,
