@@ -185,10 +185,10 @@ void FileReading::goToChapter(qsizetype chapter) {
     keepPlace(false);
 }
 
-qsizetype FileReading::chapterHere() const {
+qsizetype FileReading::chapterHere(std::optional<int> at) const {
     if (!document_) return -1;
-    return chapterAt(document_->document().chapters,
-                     document_->offsetOf(shownChunk_, chunkCaret()));
+    const qsizetype place = at ? textCaret(shownText_, *at) : chunkCaret();
+    return chapterAt(document_->document().chapters, document_->offsetOf(shownChunk_, place));
 }
 
 void FileReading::keepPlace(bool now) {

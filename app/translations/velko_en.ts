@@ -1170,6 +1170,18 @@
         <translation>No sound (%1): the reading stopped here.</translation>
     </message>
     <message>
+        <source>Selection only</source>
+        <translation>Selection only</translation>
+    </message>
+    <message>
+        <source>Selected characters: %1. Ticked, they alone are saved; unticked, the whole text.</source>
+        <translation>Selected characters: %1. Ticked, they alone are saved; unticked, the whole text.</translation>
+    </message>
+    <message>
+        <source>Nothing is selected: the whole text is saved.</source>
+        <translation>Nothing is selected: the whole text is saved.</translation>
+    </message>
+    <message>
         <source>Global &amp;key…</source>
         <translation>Global &amp;key…</translation>
     </message>

@@ -1170,6 +1170,18 @@
         <translation>Neniu sono (%1): la legado haltis ĉi tie.</translation>
     </message>
     <message>
+        <source>Selection only</source>
+        <translation>Nur la elekto</translation>
+    </message>
+    <message>
+        <source>Selected characters: %1. Ticked, they alone are saved; unticked, the whole text.</source>
+        <translation>Elektitaj signoj: %1. Markite, nur ili estas konservataj; malmarkite, la tuta teksto.</translation>
+    </message>
+    <message>
+        <source>Nothing is selected: the whole text is saved.</source>
+        <translation>Nenio estas elektita: la tuta teksto estas konservata.</translation>
+    </message>
+    <message>
         <source>Global &amp;key…</source>
         <translation>&amp;Globala klavo…</translation>
     </message>
