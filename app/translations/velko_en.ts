@@ -1229,5 +1229,21 @@
         <source>No global key</source>
         <translation>No global key</translation>
     </message>
+    <message>
+        <source>Read the selection</source>
+        <translation>Read the selection</translation>
+    </message>
+    <message>
+        <source>The desktop did not give the key %1, so it cannot read the selection. Choose a key in Audio &gt; Global key… to ask again.</source>
+        <translation>The desktop did not give the key %1, so it cannot read the selection. Choose a key in Audio &gt; Global key… to ask again.</translation>
+    </message>
+    <message>
+        <source>The desktop cannot take the key %1.</source>
+        <translation>The desktop cannot take the key %1.</translation>
+    </message>
+    <message>
+        <source>The desktop offers no global shortcuts: the global key does not work.</source>
+        <translation>The desktop offers no global shortcuts: the global key does not work.</translation>
+    </message>
 </context>
 </TS>

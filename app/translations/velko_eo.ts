@@ -1229,5 +1229,21 @@
         <source>No global key</source>
         <translation>Neniu globala klavo</translation>
     </message>
+    <message>
+        <source>Read the selection</source>
+        <translation>Legi la elekton</translation>
+    </message>
+    <message>
+        <source>The desktop did not give the key %1, so it cannot read the selection. Choose a key in Audio &gt; Global key… to ask again.</source>
+        <translation>La labortablo ne donis la klavon %1, do ĝi ne povas legi la elekton. Elektu klavon en Aŭdio &gt; Globala klavo… por peti denove.</translation>
+    </message>
+    <message>
+        <source>The desktop cannot take the key %1.</source>
+        <translation>La labortablo ne povas preni la klavon %1.</translation>
+    </message>
+    <message>
+        <source>The desktop offers no global shortcuts: the global key does not work.</source>
+        <translation>La labortablo ne proponas globalajn klavojn: la globala klavo ne funkcias.</translation>
+    </message>
 </context>
 </TS>
