@@ -232,7 +232,7 @@ void PronunciationDialog::importRules() {
 
 void PronunciationDialog::exportRules() {
     const std::optional<QString> path = dialogs_.saveFile(
-        tr("Export the rules"), tr("Pronunciation rules"), QStringLiteral("*.txt"));
+        tr("Export the rules"), tr("Pronunciation rules"), QStringLiteral("*.txt"), nullptr);
     if (!path || path->isEmpty()) return;
     QString error;
     if (!writeRulesFile(*path, rules_, &error)) return dialogs_.message(error);

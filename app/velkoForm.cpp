@@ -164,6 +164,10 @@ void velkoForm::buildControls() {
     bytesLeftBox_ = new QLineEdit(client);
     bytesLeftBox_->setGeometry(twips(7320, 240, 1095, 285));
     bytesLeftBox_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // Information, not a control: out of the Tab order (the mouse still puts the focus in it, to
+    // copy the number), and read by a screen reader's review by its name.
+    bytesLeftBox_->setReadOnly(true);
+    bytesLeftBox_->setFocusPolicy(Qt::ClickFocus);
 
     // Bars start at their places; the change handlers are connected afterwards, so no change
     // fires during start-up.
@@ -183,9 +187,9 @@ void velkoForm::buildControls() {
         bar->setInvertedControls(false);
     }
 
-    QWidget* order[] = {mainText_,        pasteButton_, speakButton_, fileButton_,  fileNameBox_,
-                        speakFileButton_, pauseButton_, exitButton_,  sizeBox_,     commandBox_,
-                        pitchBar_,        speedBar_,    nextButton_,  bytesLeftBox_};
+    QWidget* order[] = {mainText_,        pasteButton_, speakButton_, fileButton_, fileNameBox_,
+                        speakFileButton_, pauseButton_, exitButton_,  sizeBox_,    commandBox_,
+                        pitchBar_,        speedBar_,    nextButton_};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
 

@@ -35,6 +35,7 @@ class SingleInstance;
 class SoundPlayer;
 class SoundServerWatch;
 class GlobalKey;
+class PortalShortcut;
 class QSystemTrayIcon;
 class SynthDriver;
 class SynthWorkers;
@@ -277,7 +278,11 @@ private:
     void showFromTray();
     // Whether closing hides the window in the tray rather than ending the program.
     bool closeHidesInTray() const;
-    GlobalKey* globalKey_ = nullptr; // only on X11
+    GlobalKey* globalKey_ = nullptr;      // only on X11
+    PortalShortcut* portalKey_ = nullptr; // only on Wayland, through the desktop portal
+    // How the desktop answered the key asked of it (a PortalShortcut::Outcome).
+    void portalKeyAnswered(int outcome);
+    bool portalKeyBound_ = false;
     std::optional<QKeyCombination> globalKeyChoice_;
     QAction* globalKeyItem_ = nullptr;
     QAction* keepInTrayItem_ = nullptr;

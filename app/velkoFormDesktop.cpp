@@ -1,12 +1,15 @@
 // Reading from anywhere: a key that reads the selection of any program (grabbed from the X
-// server), and a tray icon with the same and the window's own commands.
+// server, or asked of the desktop portal on Wayland), and a tray icon with the same and the
+// window's own commands.
 #include "app/GlobalKeyDialog.h"
 #include "app/velkoForm.h"
 #include "platform/GlobalKey.h"
+#include "platform/PortalShortcut.h"
 #include "platform/widgets/Clipboard.h"
 #include "reader/ReadFromAnywhere.h"
 
 #include <QAction>
+#include <QDBusConnection>
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QMenu>
@@ -32,11 +35,17 @@ void velkoForm::buildDesktop() {
         if (saved_) saved_->setKeepInTray(on);
     });
 
-    // The key is grabbed from the X server; elsewhere (Wayland, the tests' offscreen platform)
-    // the tray's item reads the selection.
-    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+    // The key is grabbed from the X server; on Wayland it is asked of the desktop portal;
+    // elsewhere (the tests' offscreen platform) the tray's item reads the selection.
+    const GlobalKeyWay way = globalKeyWay(QGuiApplication::platformName());
+    if (way == GlobalKeyWay::XGrab) {
         globalKey_ = new GlobalKey(this);
         connect(globalKey_, &GlobalKey::pressed, this, &velkoForm::globalKeyPressed);
+    } else if (way == GlobalKeyWay::Portal) {
+        portalKey_ = new PortalShortcut(QDBusConnection::sessionBus(), this);
+        connect(portalKey_, &PortalShortcut::pressed, this, &velkoForm::globalKeyPressed);
+        connect(portalKey_, &PortalShortcut::answered, this,
+                [this](PortalShortcut::Outcome o) { portalKeyAnswered(int(o)); });
     }
 
     trayMenu_ = new QMenu(this);
@@ -72,6 +81,12 @@ void velkoForm::restoreDesktop() {
 }
 
 void velkoForm::applyGlobalKey() {
+    if (portalKey_) {
+        portalKeyBound_ = false;
+        if (!globalKeyChoice_) return portalKey_->release();
+        // The desktop shows this to the user, and may ask first: the answer comes later.
+        return portalKey_->bind(*globalKeyChoice_, tr("Read the selection"));
+    }
     if (!globalKey_) return;
     if (!globalKeyChoice_) return globalKey_->release();
     const QString key = shown(*globalKeyChoice_);
@@ -96,6 +111,27 @@ void velkoForm::applyGlobalKey() {
     }
 }
 
+void velkoForm::portalKeyAnswered(int outcome) {
+    const QString key = globalKeyChoice_ ? shown(*globalKeyChoice_) : QString();
+    switch (PortalShortcut::Outcome(outcome)) {
+    case PortalShortcut::Outcome::Bound:
+        portalKeyBound_ = true;
+        break;
+    case PortalShortcut::Outcome::Refused:
+        // Said once; asked again only when the user chooses a key.
+        dialogs_.message(tr("The desktop did not give the key %1, so it cannot read the "
+                            "selection. Choose a key in Audio > Global key… to ask again.")
+                             .arg(key));
+        break;
+    case PortalShortcut::Outcome::NotAKey:
+        announce(tr("The desktop cannot take the key %1.").arg(key));
+        break;
+    case PortalShortcut::Outcome::NoPortal:
+        announce(tr("The desktop offers no global shortcuts: the global key does not work."));
+        break;
+    }
+}
+
 void velkoForm::globalKeyPressed() {
     switch (keyPressDoes(session_.state())) {
     case KeyPressDoes::Pause:
@@ -114,9 +150,11 @@ void velkoForm::readSelection() {
 void velkoForm::globalKey_Click() {
     auto* dialog = new GlobalKeyDialog(globalKeyChoice_, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    // Let go while the dialog is open, so that its box can take the key grabbed now.
+    // Let go while the dialog is open, so that its box can take the key grabbed now. The
+    // portal's session stays: binding anew may ask the user again.
     if (globalKey_) globalKey_->release();
     connect(dialog, &QDialog::finished, this, [this, dialog](int result) {
+        const bool sameKey = dialog->key() == globalKeyChoice_;
         if (result == QDialog::Accepted) {
             globalKeyChoice_ = dialog->key();
             if (saved_)
@@ -127,6 +165,8 @@ void velkoForm::globalKey_Click() {
             announce(globalKeyChoice_ ? tr("Global key: %1").arg(shown(*globalKeyChoice_))
                                       : tr("No global key"));
         }
+        // The desktop is asked anew for a changed key, or for one it did not give.
+        if (portalKey_ && (result != QDialog::Accepted || (sameKey && portalKeyBound_))) return;
         applyGlobalKey();
     });
     dialog->open();

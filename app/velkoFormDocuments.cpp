@@ -2,6 +2,7 @@
 #include "app/velkoForm.h"
 
 #include "platform/Dialogs.h"
+#include "platform/widgets/Announcer.h"
 
 void velkoForm::chapters_Click() {
     const DocumentStream* document = fileReading_->document();
@@ -16,13 +17,19 @@ void velkoForm::chapters_Click() {
         dialogs_.message(tr("This document has no chapters."));
         return;
     }
+    // The chapter being read: during a reading, the unit's (marked, it leaves the caret where the
+    // reading began); else the caret's.
+    const qsizetype here = fileReading_->chapterHere(
+        session_.readBusy() ? std::optional<int>(session_.currentUnit.start) : std::nullopt);
     const std::optional<int> chosen =
-        dialogs_.choose(tr("Chapters"), chapterList(chapters),
-                        int(std::max<qsizetype>(fileReading_->chapterHere(), 0)));
+        dialogs_.choose(tr("Chapters"), chapterList(chapters), int(std::max<qsizetype>(here, 0)));
     if (!chosen) return;
     haltReading();
     fileReading_->goToChapter(*chosen);
-    announce(chapters[*chosen].title);
+    // Shown, not spoken: the text takes the focus with the caret on the chapter's heading, which a
+    // screen reader reads then; spoken as well, the title would be heard twice.
+    statusLine_->display(chapters[*chosen].title);
+    statusShowsReading_ = false;
 }
 
 void velkoForm::fromStart_Click() {

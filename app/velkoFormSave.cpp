@@ -12,22 +12,29 @@
 
 void velkoForm::saveSpeech_Click() {
     if (saving_) return;
-    const std::optional<QString> path =
-        dialogs_.saveFile(tr("Save speech as…", "dialog title"), tr("Sound"), soundFilePatterns());
-    if (!path || path->isEmpty()) return;
-
-    // The user's selection when there is one, else the whole text, as the reader reads it, with
-    // a copy of the session's voicing: the session itself is never changed. During a reading the
-    // selection is the unit being read: the user's is the one made before the reading began.
+    // The user's selection, or else the whole text, as the reader reads it, with a copy of the
+    // session's voicing: the session itself is never changed. During a reading the selection is
+    // the unit being read: the user's is the one made before the reading began.
     TextView& box = *mainView_;
     const ReadingSession::Range selected =
         session_.readBusy() ? session_.userSelection
                             : ReadingSession::Range{box.selStart(), box.selLength()};
-    QString text = box.text();
-    // A word the search found is selected, but not by the user's hand.
+    // A word the search found is selected, but not by the user's hand: offered, not chosen.
     const bool found = foundSelection_ && foundSelection_->start == selected.start &&
                        foundSelection_->length == selected.length;
-    saveIsSelection_ = selected.length > 0 && !found;
+    SaveOption selectionOnly{
+        tr("Selection only"),
+        selected.length > 0
+            ? tr("Selected characters: %1. Ticked, they alone are saved; unticked, the whole text.")
+                  .arg(selected.length)
+            : tr("Nothing is selected: the whole text is saved."),
+        selected.length > 0, selected.length > 0 && !found};
+    const std::optional<QString> path = dialogs_.saveFile(
+        tr("Save speech as…", "dialog title"), tr("Sound"), soundFilePatterns(), &selectionOnly);
+    if (!path || path->isEmpty()) return;
+
+    QString text = box.text();
+    saveIsSelection_ = selectionOnly.enabled && selectionOnly.checked;
     if (saveIsSelection_) text = text.mid(selected.start, selected.length);
     startSave(
         new SpeechSave(std::move(text), session_.voicing(), *path, driver_.enginePath(), 0, this),
@@ -42,8 +49,8 @@ void velkoForm::saveChapters_Click() {
                                   : tr("Chapters come with a document: open one with File."));
         return;
     }
-    const std::optional<QString> path = dialogs_.saveFile(tr("Save chapters as…", "dialog title"),
-                                                          tr("Sound"), soundFilePatterns());
+    const std::optional<QString> path = dialogs_.saveFile(
+        tr("Save chapters as…", "dialog title"), tr("Sound"), soundFilePatterns(), nullptr);
     if (!path || path->isEmpty()) return;
     const std::optional<SoundFormat> format = soundFormatFor(*path);
     if (!format) {

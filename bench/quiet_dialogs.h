@@ -16,7 +16,8 @@ struct QuietDialogs : Dialogs {
     std::optional<int> choose(const QString&, const QStringList&, int) override {
         return std::nullopt;
     }
-    std::optional<QString> saveFile(const QString&, const QString&, const QString&) override {
+    std::optional<QString> saveFile(const QString&, const QString&, const QString&,
+                                    SaveOption*) override {
         return {};
     }
     std::unique_ptr<ProgressBox> progress(const QString&, std::function<void()>) override {

@@ -14,6 +14,15 @@ public:
     virtual void setProgress(int permille) = 0;
 };
 
+// A check box a save dialog shows beside the file's name: what it says, whether the user may
+// change it, and whether it is ticked, at first and then as the user left it.
+struct SaveOption {
+    QString text;
+    QString description; // what a screen reader says of it besides its text; also its tooltip
+    bool enabled = true;
+    bool checked = false;
+};
+
 // Modal boxes and the end of the program, replaceable so that tests answer them without a window.
 class Dialogs {
 public:
@@ -30,10 +39,11 @@ public:
     // nullopt when cancelled.
     virtual std::optional<int> choose(const QString& title, const QStringList& items,
                                       int current) = 0;
-    // Save-file dialog titled `title` with one filter (`patterns` separated by spaces). The
+    // Save-file dialog titled `title` with one filter (`patterns` separated by spaces), and the
+    // check box `option` when one is given, which holds the user's choice once it returns. The
     // dialog itself asks before an existing file is replaced; nullopt when cancelled.
     virtual std::optional<QString> saveFile(const QString& title, const QString& filterName,
-                                            const QString& patterns) = 0;
+                                            const QString& patterns, SaveOption* option) = 0;
     // Shows a progress box saying `label`; `cancelled` runs when its cancel button is pressed
     // (or the box is closed), and may end the task and destroy the box.
     virtual std::unique_ptr<ProgressBox> progress(const QString& label,

@@ -185,15 +185,19 @@ void FileReading::goToChapter(qsizetype chapter) {
     keepPlace(false);
 }
 
-qsizetype FileReading::chapterHere() const {
+qsizetype FileReading::chapterHere(std::optional<int> at) const {
     if (!document_) return -1;
-    return chapterAt(document_->document().chapters,
-                     document_->offsetOf(shownChunk_, chunkCaret()));
+    const qsizetype place = at ? textCaret(shownText_, *at) : chunkCaret();
+    return chapterAt(document_->document().chapters, document_->offsetOf(shownChunk_, place));
 }
 
 void FileReading::keepPlace(bool now) {
     if (!placeKey_ || (placeInDocument_ && !document_)) return;
-    const qsizetype caret = chunkCaret();
+    // A unit marked rather than selected leaves the caret where the reading began: the reading
+    // stands at the unit.
+    const bool marked = session_.unitShown == UnitShown::Mark && session_.readBusy();
+    const qsizetype caret =
+        marked ? textCaret(shownText_, session_.currentUnit.start) : chunkCaret();
     places_->record(*placeKey_, placeInDocument_ ? document_->placeAt(shownChunk_, caret)
                                                  : ReadingPlace{shownChunk_, shownChunkStart_,
                                                                 caret, shownChunkStart_, -1});

@@ -70,8 +70,9 @@ public:
     // Whether File's file is a document, and the document once read whole (null until then).
     bool inDocument() const { return placeInDocument_; }
     const DocumentStream* document() const { return document_ ? &*document_ : nullptr; }
-    // The chapter of the document that holds the caret; -1 before the first.
-    qsizetype chapterHere() const;
+    // The chapter of the document that holds the caret, or the box's position `at` when given;
+    // -1 before the first.
+    qsizetype chapterHere(std::optional<int> at = std::nullopt) const;
     // Whether the place of the file read is kept.
     bool placeKept() const { return placeKey_.has_value(); }
     // Whether a document is being read.

@@ -1,5 +1,12 @@
 #include "reader/ReadFromAnywhere.h"
 
+GlobalKeyWay globalKeyWay(const QString& platformName) {
+    if (platformName == QLatin1String("xcb")) return GlobalKeyWay::XGrab;
+    // Qt's Wayland platforms: "wayland", "wayland-egl", "wayland-brcm".
+    if (platformName.startsWith(QLatin1String("wayland"))) return GlobalKeyWay::Portal;
+    return GlobalKeyWay::None;
+}
+
 KeyPressDoes keyPressDoes(ReadingState state) {
     switch (state) {
     case ReadingState::Reading:

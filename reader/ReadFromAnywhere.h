@@ -6,6 +6,12 @@
 #include <QString>
 #include <optional>
 
+// How the global key is had: grabbed from the X server (X11), asked of the desktop portal's
+// global shortcuts (Wayland, where the compositor keeps the keyboard to itself), or not at all
+// (a platform without a desktop, as the tests' offscreen one).
+enum class GlobalKeyWay { XGrab, Portal, None };
+GlobalKeyWay globalKeyWay(const QString& platformName);
+
 enum class KeyPressDoes { ReadSelection, Pause };
 
 // During a reading a press pauses it; otherwise (nothing read, paused, at the end) it reads what

@@ -1170,6 +1170,18 @@
         <translation>No sound (%1): the reading stopped here.</translation>
     </message>
     <message>
+        <source>Selection only</source>
+        <translation>Selection only</translation>
+    </message>
+    <message>
+        <source>Selected characters: %1. Ticked, they alone are saved; unticked, the whole text.</source>
+        <translation>Selected characters: %1. Ticked, they alone are saved; unticked, the whole text.</translation>
+    </message>
+    <message>
+        <source>Nothing is selected: the whole text is saved.</source>
+        <translation>Nothing is selected: the whole text is saved.</translation>
+    </message>
+    <message>
         <source>Global &amp;key…</source>
         <translation>Global &amp;key…</translation>
     </message>
@@ -1216,6 +1228,22 @@
     <message>
         <source>No global key</source>
         <translation>No global key</translation>
+    </message>
+    <message>
+        <source>Read the selection</source>
+        <translation>Read the selection</translation>
+    </message>
+    <message>
+        <source>The desktop did not give the key %1, so it cannot read the selection. Choose a key in Audio &gt; Global key… to ask again.</source>
+        <translation>The desktop did not give the key %1, so it cannot read the selection. Choose a key in Audio &gt; Global key… to ask again.</translation>
+    </message>
+    <message>
+        <source>The desktop cannot take the key %1.</source>
+        <translation>The desktop cannot take the key %1.</translation>
+    </message>
+    <message>
+        <source>The desktop offers no global shortcuts: the global key does not work.</source>
+        <translation>The desktop offers no global shortcuts: the global key does not work.</translation>
     </message>
 </context>
 </TS>

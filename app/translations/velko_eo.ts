@@ -1170,6 +1170,18 @@
         <translation>Neniu sono (%1): la legado haltis ĉi tie.</translation>
     </message>
     <message>
+        <source>Selection only</source>
+        <translation>Nur la elekto</translation>
+    </message>
+    <message>
+        <source>Selected characters: %1. Ticked, they alone are saved; unticked, the whole text.</source>
+        <translation>Elektitaj signoj: %1. Markite, nur ili estas konservataj; malmarkite, la tuta teksto.</translation>
+    </message>
+    <message>
+        <source>Nothing is selected: the whole text is saved.</source>
+        <translation>Nenio estas elektita: la tuta teksto estas konservata.</translation>
+    </message>
+    <message>
         <source>Global &amp;key…</source>
         <translation>&amp;Globala klavo…</translation>
     </message>
@@ -1216,6 +1228,22 @@
     <message>
         <source>No global key</source>
         <translation>Neniu globala klavo</translation>
+    </message>
+    <message>
+        <source>Read the selection</source>
+        <translation>Legi la elekton</translation>
+    </message>
+    <message>
+        <source>The desktop did not give the key %1, so it cannot read the selection. Choose a key in Audio &gt; Global key… to ask again.</source>
+        <translation>La labortablo ne donis la klavon %1, do ĝi ne povas legi la elekton. Elektu klavon en Aŭdio &gt; Globala klavo… por peti denove.</translation>
+    </message>
+    <message>
+        <source>The desktop cannot take the key %1.</source>
+        <translation>La labortablo ne povas preni la klavon %1.</translation>
+    </message>
+    <message>
+        <source>The desktop offers no global shortcuts: the global key does not work.</source>
+        <translation>La labortablo ne proponas globalajn klavojn: la globala klavo ne funkcias.</translation>
     </message>
 </context>
 </TS>

@@ -2,12 +2,15 @@
 
 #include "platform/ProgressPace.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QLabel>
 #include <QListWidget>
@@ -17,6 +20,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstdio>
@@ -97,6 +101,29 @@ std::optional<QString> QtDialogs::openFile(const QString& filterName, const QStr
     return dialog.selectedFiles().constFirst();
 }
 
+namespace {
+// A list that presents its current item as it takes the focus. Qt tells assistive technology of
+// the current item only when it changes while the list has the focus, so a screen reader says
+// "list with 32 items" as the list opens, and not the item the user is on. Told on a later turn,
+// after the list's own focus, so that the item is what the screen reader presents last.
+class ItemPresentingList : public QListWidget {
+public:
+    using QListWidget::QListWidget;
+
+protected:
+    void focusInEvent(QFocusEvent* event) override {
+        QListWidget::focusInEvent(event);
+        QTimer::singleShot(0, this, [this] {
+            const QModelIndex current = currentIndex();
+            if (!hasFocus() || !current.isValid() || !QAccessible::isActive()) return;
+            QAccessibleEvent focus(this, QAccessible::Focus);
+            focus.setChild(current.row()); // every row shown, in order
+            QAccessible::updateAccessibility(&focus);
+        });
+    }
+};
+} // namespace
+
 std::optional<int> QtDialogs::choose(const QString& title, const QStringList& items, int current) {
     if (items.isEmpty()) return std::nullopt;
     // A dialog titled with what it lists, whose list starts with the current item as the item a
@@ -104,7 +131,7 @@ std::optional<int> QtDialogs::choose(const QString& title, const QStringList& it
     QDialog dialog(parent_);
     dialog.setWindowTitle(title);
     auto* label = new QLabel(title, &dialog);
-    auto* list = new QListWidget(&dialog);
+    auto* list = new ItemPresentingList(&dialog);
     list->addItems(items);
     list->setAccessibleName(title);
     label->setBuddy(list);
@@ -125,14 +152,30 @@ std::optional<int> QtDialogs::choose(const QString& title, const QStringList& it
 }
 
 std::optional<QString> QtDialogs::saveFile(const QString& title, const QString& filterName,
-                                           const QString& patterns) {
+                                           const QString& patterns, SaveOption* option) {
     QFileDialog dialog(parent_, title);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     // A name typed without an extension gets the first pattern's.
     dialog.setDefaultSuffix(patterns.section(u' ', 0, 0).section(u'.', 1));
     dialog.setNameFilter(filterName + QStringLiteral(" (") + patterns + u')');
+    QCheckBox* box = nullptr;
+    if (option) {
+        // The desktop's own dialog takes no control of ours: Qt's, with the box on a row of its
+        // own under the rest, last in the Tab order.
+        dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+        box = new QCheckBox(option->text, &dialog);
+        box->setChecked(option->checked);
+        box->setEnabled(option->enabled);
+        box->setAccessibleDescription(option->description);
+        box->setToolTip(option->description);
+        if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
+            grid->addWidget(box, grid->rowCount(), 0, 1, grid->columnCount());
+        else
+            dialog.layout()->addWidget(box);
+    }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    if (option) option->checked = box->isChecked();
     return dialog.selectedFiles().constFirst();
 }
 

@@ -19,7 +19,7 @@ public:
                                     const QStringList& moreFilters) override;
     std::optional<int> choose(const QString& title, const QStringList& items, int current) override;
     std::optional<QString> saveFile(const QString& title, const QString& filterName,
-                                    const QString& patterns) override;
+                                    const QString& patterns, SaveOption* option) override;
     std::unique_ptr<ProgressBox> progress(const QString& label,
                                           std::function<void()> cancelled) override;
     void setBusyPointer(bool busy) override;

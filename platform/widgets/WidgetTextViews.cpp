@@ -1,5 +1,7 @@
 #include "platform/widgets/WidgetTextViews.h"
 
+#include "platform/widgets/MarkColours.h"
+
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
@@ -95,6 +97,49 @@ void PasteSafeTextEdit::dropEvent(QDropEvent* event) {
         return;
     }
     QPlainTextEdit::dropEvent(event);
+}
+
+void PasteSafeTextEdit::setOverMark(const QTextCursor& over, const QTextCharFormat& format) {
+    if (over.isNull() && over_.isNull()) return;
+    over_ = over;
+    overFormat_ = format;
+    viewport()->update();
+}
+
+void PasteSafeTextEdit::paintEvent(QPaintEvent* event) {
+    QPlainTextEdit::paintEvent(event);
+    if (over_.isNull() || !over_.hasSelection()) return;
+    const int from = over_.selectionStart(), to = over_.selectionEnd();
+    QPainter painter(viewport());
+    const QPointF offset = contentOffset();
+    for (QTextBlock block = document()->findBlock(from); block.isValid() && block.position() < to;
+         block = block.next()) {
+        const QRectF area = blockBoundingGeometry(block).translated(offset);
+        if (area.top() > viewport()->height()) break;
+        if (!block.isVisible() || area.bottom() < 0) continue;
+        QTextLayout* layout = block.layout();
+        QTextLayout::FormatRange range;
+        range.start = std::max(from - block.position(), 0);
+        range.length = std::min(to - block.position(), block.length()) - range.start;
+        range.format = overFormat_;
+        // The block drawn again with the stretch as its selection, only where the stretch lies:
+        // the rest of it stays as the box drew it.
+        QRegion where;
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            const int start = std::max(range.start, line.textStart());
+            const int end =
+                std::min(range.start + range.length, line.textStart() + line.textLength());
+            if (start >= end) continue;
+            const qreal left = line.cursorToX(start), right = line.cursorToX(end);
+            where += QRectF(std::min(left, right), line.y(), std::abs(right - left), line.height())
+                         .translated(area.topLeft())
+                         .toAlignedRect();
+        }
+        if (where.isEmpty()) continue;
+        painter.setClipRegion(where);
+        layout->draw(&painter, area.topLeft(), {range});
+    }
 }
 
 void PasteSafeTextEdit::mouseReleaseEvent(QMouseEvent* event) {
@@ -267,56 +312,6 @@ void LineTextView::setFocus() {
     box_->setFocus(Qt::OtherFocusReason);
 }
 
-namespace {
-// A frame in the link colour around a stretch of a box, drawn over everything the box draws: a
-// child of its viewport as large as it, which lets the mouse through.
-class StretchFrame : public QWidget {
-public:
-    explicit StretchFrame(QPlainTextEdit* box) : QWidget(box->viewport()), box_(box) {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        box->viewport()->installEventFilter(this);
-        setGeometry(box->viewport()->rect());
-        show(); // made after the box is shown, it would stay hidden
-    }
-    QTextCursor stretch;
-
-protected:
-    // Scrolling moves the viewport's children: the frame is put back over it as it paints, and
-    // drawn again when the text under it has moved. Repainting it at every paint of the viewport
-    // would paint the viewport again, without end.
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Resize || event->type() == QEvent::Paint) {
-            if (geometry() != box_->viewport()->rect()) setGeometry(box_->viewport()->rect());
-            if (frame() != drawn_) update();
-        }
-        return false;
-    }
-    void paintEvent(QPaintEvent*) override {
-        drawn_ = frame();
-        if (drawn_.isNull()) return;
-        QPainter p(this);
-        p.setPen(QPen(palette().color(QPalette::Active, QPalette::Link), 2));
-        p.drawRect(drawn_);
-    }
-
-private:
-    // Where the frame goes now; null when there is no stretch.
-    QRect frame() const {
-        if (stretch.isNull() || !stretch.hasSelection()) return {};
-        QTextCursor from = stretch, to = stretch;
-        from.setPosition(stretch.selectionStart());
-        to.setPosition(stretch.selectionEnd());
-        const QRect a = box_->cursorRect(from), b = box_->cursorRect(to);
-        // A stretch that wraps is framed to the end of its first line.
-        const int right = b.top() == a.top() ? b.left() : width() - 1;
-        return QRect(QPoint(a.left(), a.top()), QPoint(right, a.bottom())).adjusted(0, 0, 1, 0);
-    }
-
-    QPlainTextEdit* box_;
-    QRect drawn_; // where it was drawn last
-};
-} // namespace
-
 void PlainTextView::setMark(Mark mark, int start, int length) {
     QTextCursor& c = marks_[int(mark)];
     if (length <= 0) {
@@ -333,12 +328,13 @@ void PlainTextView::setMark(Mark mark, int start, int length) {
 void PlainTextView::showMarks() {
     QList<QTextEdit::ExtraSelection> shown;
     const QPalette& p = box_->palette();
+    const MarkColours colours = markColours(p);
     // The unit being read looks as a selection does; the place a pause keeps, underlined.
     if (!marks_[int(Mark::Reading)].isNull()) {
         QTextEdit::ExtraSelection e;
         e.cursor = marks_[int(Mark::Reading)];
-        e.format.setBackground(p.color(QPalette::Active, QPalette::Highlight));
-        e.format.setForeground(p.color(QPalette::Active, QPalette::HighlightedText));
+        e.format.setBackground(colours.unitFill);
+        e.format.setForeground(colours.unitText);
         shown.append(e);
     }
     if (!marks_[int(Mark::Paused)].isNull()) {
@@ -351,17 +347,13 @@ void PlainTextView::showMarks() {
         e.format.setUnderlineColor(p.color(QPalette::Active, QPalette::Highlight));
         shown.append(e);
     }
-    if (!wordFrame_) wordFrame_ = new StretchFrame(box_);
-    static_cast<StretchFrame*>(wordFrame_)->stretch = marks_[int(Mark::Word)];
-    wordFrame_->update();
-    // The word being heard stands out of its unit, after it so that it is drawn over it.
-    if (!marks_[int(Mark::Word)].isNull()) {
-        QTextEdit::ExtraSelection e;
-        e.cursor = marks_[int(Mark::Word)];
-        e.format.setBackground(p.color(QPalette::Active, QPalette::Link));
-        e.format.setForeground(p.color(QPalette::Active, QPalette::HighlightedText));
-        e.format.setUnderlineStyle(QTextCharFormat::SingleUnderline);
-        shown.append(e);
-    }
+    // The word being heard stands out of its unit, filled in a colour of its own: after the unit
+    // so that it is drawn over it, and over a selected unit by the main box itself.
+    QTextCharFormat word;
+    word.setBackground(colours.wordFill);
+    word.setForeground(colours.wordText);
+    if (!marks_[int(Mark::Word)].isNull()) shown.append({marks_[int(Mark::Word)], word});
+    if (auto* over = dynamic_cast<PasteSafeTextEdit*>(box_))
+        over->setOverMark(marks_[int(Mark::Word)], word);
     box_->setExtraSelections(shown);
 }

@@ -13,14 +13,19 @@ class QMimeData;
 // going on), no key, input method, drop or middle-button paste changes its text, so that nothing
 // typed replaces the unit being read; a paste (Ctrl+V, the Paste button's way in) still goes in,
 // at the caret, never over a selection. The selection shows as clearly when the box has not the
-// focus as when it has.
+// focus as when it has. A stretch can be drawn over everything it draws, its selection too (which
+// covers the marks beneath it): the word being heard, inside a selected unit.
 class PasteSafeTextEdit : public QPlainTextEdit {
 public:
     explicit PasteSafeTextEdit(QWidget* parent = nullptr);
     void setHeld(bool held) { held_ = held; }
     bool held() const { return held_; }
+    // Draws the stretch `over` (its selection) in `format`'s fill and text colour, over the
+    // selection; a null cursor takes it away.
+    void setOverMark(const QTextCursor& over, const QTextCharFormat& format);
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -30,6 +35,8 @@ protected:
 
 private:
     bool held_ = false;
+    QTextCursor over_;
+    QTextCharFormat overFormat_;
 };
 
 // TextView over a multi-line box. The widget keeps each line break as one character, a paragraph
@@ -73,8 +80,6 @@ private:
     // The marked stretches, as the widget's cursors (they follow edits).
     QTextCursor marks_[3];
     void showMarks();
-    // The word mark drawn over the box, over a selection too (which covers any mark beneath it).
-    QWidget* wordFrame_ = nullptr;
 };
 
 // TextView over a single-line box.

@@ -139,6 +139,29 @@ TEST_F(FileReadingTest, APlaceIsKeptUntilTheFileChangesOrTheReadingMovesElsewher
     EXPECT_EQ(box.selStart(), 0);
 }
 
+// With a screen reader the unit is marked and the caret stays where the reading began: the place
+// kept is the unit being read, in a text file and in a document alike.
+TEST_F(FileReadingTest, AMarkedReadingKeepsTheUnitBeingReadNotTheCaret) {
+    for (const auto& [name, bytes] :
+         {std::pair{u"notoj.txt"_s, crFilled(30000, {25000})}, std::pair{u"libro.md"_s, book()}}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString path = fixture(name, bytes);
+        open(path);
+        box.setSelStart(0);
+        const int unit = int(box.text().size() / 2);
+        session.unitShown = UnitShown::Mark;
+        session.setState(ReadingState::Reading);
+        session.currentUnit = {unit, 5};
+        reading().keepPlace(true);
+        session.setState(ReadingState::Idle);
+        session.unitShown = UnitShown::Selection;
+
+        restart();
+        open(path);
+        EXPECT_EQ(box.selStart(), unit);
+    }
+}
+
 TEST_F(FileReadingTest, ADocumentShowsItsFirstChunkThenItsRestAndItsChapters) {
     const QString path = fixture(u"libro.md"_s, book());
     open(path);

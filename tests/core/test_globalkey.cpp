@@ -141,6 +141,16 @@ TEST(GlobalKeyGrab, AHeldKeysRepeatsAreNotPressesOfTheirOwn) {
     EXPECT_TRUE(filter.press(900)); // no release between: a press of its own
 }
 
+TEST(ReadFromAnywhere, TheKeyIsGrabbedOnX11AndAskedOfThePortalOnWayland) {
+    const std::pair<const char*, GlobalKeyWay> cases[] = {
+        {"xcb", GlobalKeyWay::XGrab},          {"wayland", GlobalKeyWay::Portal},
+        {"wayland-egl", GlobalKeyWay::Portal}, {"offscreen", GlobalKeyWay::None},
+        {"minimal", GlobalKeyWay::None},       {"", GlobalKeyWay::None},
+    };
+    for (const auto& [platform, way] : cases)
+        EXPECT_EQ(globalKeyWay(QString::fromLatin1(platform)), way) << platform;
+}
+
 TEST(ReadFromAnywhere, APressPausesAReadingAndOtherwiseReadsTheSelection) {
     struct Case {
         ReadingState state;

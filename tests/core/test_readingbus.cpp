@@ -1,21 +1,17 @@
 // Other programs hand requests to VELKO over the session bus: here a bus of the test's own
 // (dbus-daemon), the service and its callers on connections of their own, as two programs are.
 #include "CoreSupport.h"
-#include "Spawn.h"
+#include "PrivateBus.h"
 #include "platform/ReadingBus.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QEventLoop>
-#include <QStandardPaths>
 #include <QTimer>
-#include <unistd.h>
 
 namespace {
-QString busAddress;
-pid_t busDaemon = -1;
-QString busError;
+PrivateBus privateBus;
 
 // What a listener hears of the service's signal.
 class StateListener : public QObject {
@@ -28,38 +24,17 @@ public slots:
 
 class ReadingBusTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-        if (daemon.isEmpty()) {
-            busError = QStringLiteral("dbus-daemon");
-            return;
-        }
-        int out = -1;
-        busDaemon = spawnProgram(daemon,
-                                 {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                  QStringLiteral("--print-address=1")},
-                                 QProcessEnvironment::systemEnvironment(), &out, &busError);
-        if (busDaemon < 0) return;
-        // The daemon writes its address once it listens.
-        QByteArray line;
-        char c = 0;
-        while (::read(out, &c, 1) == 1 && c != '\n')
-            line.append(c);
-        ::close(out);
-        busAddress = QString::fromUtf8(line);
-        if (busAddress.isEmpty()) busError = QStringLiteral("dbus-daemon gave no address");
+    static void SetUpTestSuite() { privateBus = PrivateBus::start(); }
+    static void TearDownTestSuite() { privateBus.stop(); }
+    void SetUp() override {
+        VELKO_NEEDS(!privateBus.address.isEmpty(), privateBus.error.toStdString());
     }
-    static void TearDownTestSuite() {
-        if (busDaemon > 0) endProcess(busDaemon);
-        busDaemon = -1;
-    }
-    void SetUp() override { VELKO_NEEDS(!busAddress.isEmpty(), busError.toStdString()); }
     void TearDown() override {
         for (const QString& name : names_)
             QDBusConnection::disconnectFromBus(name);
     }
     // A connection of its own to the test's bus, as another program has.
-    QDBusConnection connection(const QString& address = busAddress) {
+    QDBusConnection connection(const QString& address = privateBus.address) {
         static int count = 0;
         const QString name = QStringLiteral("c%1").arg(++count);
         names_.append(name);

@@ -19,8 +19,11 @@ const Control tabOrder[] = {
     {"push button", "File"},  {"text", "File name"},    {"push button", "Speak[File] "},
     {"push button", "Pause"}, {"push button", "Exit"},  {"text", "Size"},
     {"text", "Command line"}, {"scroll bar", "Pitch"},  {"scroll bar", "Speed"},
-    {"push button", "Next"},  {"text", "Bytes left"},
+    {"push button", "Next"},
 };
+// Information that Tab passes over, which the mouse can still focus (to copy it) and a screen
+// reader's review reads: last in the tree.
+const Control bytesLeft = {"text", "Bytes left"};
 
 class Accessibility : public E2E {
 protected:
@@ -131,9 +134,9 @@ TEST_F(Accessibility, EveryControlHasItsRoleAndNameAndTheLabelsAreTiedToTheirCon
         if (c.states.contains(u"focusable")) reachable.append(&c);
         if (c.role == u"label") labels[c.name] = &c;
     }
-    ASSERT_EQ(reachable.size(), qsizetype(std::size(tabOrder)));
+    ASSERT_EQ(reachable.size(), qsizetype(std::size(tabOrder)) + 1);
     for (qsizetype i = 0; i < reachable.size(); ++i) {
-        const Control& expected = tabOrder[i];
+        const Control& expected = i < qsizetype(std::size(tabOrder)) ? tabOrder[i] : bytesLeft;
         EXPECT_EQ(reachable[i]->role, QString::fromUtf8(expected.role)) << expected.name;
         EXPECT_EQ(reachable[i]->name, QString::fromUtf8(expected.name));
         // Every one but Exit says what it does.

@@ -127,7 +127,7 @@ TEST_F(TabOrder, TabVisitsTheControlsInTheLayoutsOrderBarsIncluded) {
     ClipboardOwner other;
     ASSERT_TRUE(other.own(env, QStringLiteral("gluo")));
     // main text, Paste, Speak[Screen], File, file-name box, Speak[File], Pause, Exit, size box,
-    // command box, pitch bar, speed bar, Next, bytes-left box.
+    // command box, pitch bar, speed bar, Next (the bytes-left box is passed over).
     tabFromText1(1);
     app->key({QStringLiteral("space")});
     EXPECT_TRUE(
@@ -165,8 +165,9 @@ TEST_F(TabOrder, TabVisitsTheControlsInTheLayoutsOrderBarsIncluded) {
         waitUntil([&] { return app->title().contains(QStringLiteral("speed: 176")); }, 5000))
         << "speed bar: " << app->title().toStdString();
 
+    // The bytes left are information, out of the round: Tab from Next comes back to the text.
     tabFromText1(13);
-    EXPECT_TRUE(typedShowsIn(QStringLiteral("55"), place::Text5)) << "bytes-left box";
+    EXPECT_TRUE(typedShowsIn(QStringLiteral("55"), place::Text1)) << "past the bytes-left box";
 
     // Exit last: it ends the program.
     tabFromText1(7);

@@ -325,10 +325,10 @@ TEST_F(ScreenReader, ASaveIsAnnouncedFromItsProgressBoxToItsEnd) {
         std::printf("Orca said during the save:\n%s\n", listed(orca->said().mid(from)).c_str());
 }
 
-// Expects: the Chapters dialog is presented by its title, "Chapters", its items as the keys move
-// through them, and a chapter chosen from it is announced once. (That the chapter being read is
-// the list's current item is the window tests'; Orca, as the dialog opens, says the list and its
-// number of items only.)
+// Expects: the Chapters dialog is presented by its title, "Chapters", then by its current item,
+// the chapter where the text stands, before any key is pressed; its items as the keys move
+// through them; and a chapter chosen from it is announced once. (Qt tells a list's current item
+// only when it changes while the list has the focus: Orca said "list with 3 items" alone.)
 TEST_F(ScreenReader, TheChaptersDialogIsPresentedByItsTitleAndAChoiceIsAnnouncedOnce) {
     const QString path = writeFile(QStringLiteral("libro.md"),
                                    "# Alpha\n\nUnu.\n\n# Beta\n\nDu.\n\n# Gamma\n\nTri.\n");
@@ -350,14 +350,17 @@ TEST_F(ScreenReader, TheChaptersDialogIsPresentedByItsTitleAndAChoiceIsAnnounced
     chord(QStringLiteral("ctrl"), QStringLiteral("t"));
     const qsizetype title = orca->waitForSaid(said(QStringLiteral("^Chapters\\b")), from);
     ASSERT_GE(title, 0) << listed(orca->said().mid(from));
+    // The current item, said as the dialog opens: the first chapter, where the text starts.
+    ASSERT_GE(orca->waitForSaid(said(QStringLiteral("^Alpha\\b")), title, announceMs), 0)
+        << listed(orca->said().mid(from));
     keysToFocus({QStringLiteral("Down")});
     ASSERT_GE(orca->waitForSaid(said(QStringLiteral("^Beta\\b")), from, announceMs), 0)
         << listed(orca->said().mid(from));
     const qsizetype chosen = orca->said().size();
     keysToFocus({QStringLiteral("Return")});
-    ASSERT_TRUE(waitUntil([&] { return app->boxText(place::Text1).contains(u"Beta"); }));
-    // Whatever Orca says of the window it comes back to (the text it shows, in which the chapter's
-    // heading is), the chapter's name is said once.
+    // (The box's text is read only at the end: reading it selects it all, and so moves the caret
+    // away from the chapter chosen.) Whatever Orca says of the window it comes back to (the text it
+    // shows, in which the chapter's heading is), the chapter's name is said once.
     pause(announceMs);
     const QList<Utterance> after = orca->said().mid(chosen);
     const auto beta = std::count_if(after.begin(), after.end(), [](const Utterance& u) {
@@ -366,4 +369,15 @@ TEST_F(ScreenReader, TheChaptersDialogIsPresentedByItsTitleAndAChoiceIsAnnounced
             .hasMatch();
     });
     EXPECT_EQ(beta, 1) << listed(after);
+
+    // Opened again, it starts at the chapter chosen.
+    ASSERT_TRUE(orca->waitUntilQuiet(OrcaSession::Sink::Reader, 2000, 60000));
+    const qsizetype again = orca->said().size();
+    chord(QStringLiteral("ctrl"), QStringLiteral("t"));
+    const qsizetype reopened = orca->waitForSaid(said(QStringLiteral("^Chapters\\b")), again);
+    ASSERT_GE(reopened, 0) << listed(orca->said().mid(again));
+    EXPECT_GE(orca->waitForSaid(said(QStringLiteral("^Beta\\b")), reopened, announceMs), 0)
+        << listed(orca->said().mid(again));
+    keysToFocus({QStringLiteral("Escape")});
+    EXPECT_TRUE(waitUntil([&] { return app->boxText(place::Text1).contains(u"Beta"); }));
 }

@@ -29,7 +29,7 @@ const QStringList rawFormat = {
 // The colours the main box draws the reading's marks in: as the program gets them on this
 // display, from its style and theme.
 struct MarkColours {
-    QRgb word = 0; // the word being heard: the palette's link colour
+    QRgb word = 0; // the word being heard: its fill
     QRgb unit = 0; // the unit being read, selected: the highlight colour
 };
 
@@ -38,7 +38,7 @@ std::optional<MarkColours> markColours(const QProcessEnvironment& env) {
     QColor word, unit;
     for (const QString& line : QString::fromLatin1(r.out).split(u'\n')) {
         const QColor colour = QColor::fromString(line.section(u' ', 1));
-        if (line.startsWith(QStringLiteral("link "))) word = colour;
+        if (line.startsWith(QStringLiteral("word "))) word = colour;
         if (line.startsWith(QStringLiteral("highlight "))) unit = colour;
     }
     if (!r.ok() || !word.isValid() || !unit.isValid() || word == unit) return std::nullopt;
@@ -121,7 +121,7 @@ public:
     // each move once (a look may catch the box half repainted).
     QList<QRect> words;
     bool wordShown = false; // at the last look
-    QRect wordMark;         // at the last look: what the link colour covers
+    QRect wordMark;         // at the last look: what the word's fill covers
     bool unitShown = false; // at the last look: a stretch selected, not merely underlined
     QRect unitMark;         // at the last look: what the highlight colour covers
     bool sawWord = false;

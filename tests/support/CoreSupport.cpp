@@ -54,8 +54,13 @@ std::optional<int> ScriptedDialogs::choose(const QString& title, const QStringLi
 }
 
 std::optional<QString> ScriptedDialogs::saveFile(const QString& title, const QString& filterName,
-                                                 const QString& patterns) {
+                                                 const QString& patterns, SaveOption* option) {
     saveFileCalls.append(title + u'|' + filterName + u'|' + patterns);
+    saveFileOptions.append(option ? std::optional<SaveOption>(*option) : std::nullopt);
+    if (option && !saveOptionAnswers.empty()) {
+        if (option->enabled) option->checked = saveOptionAnswers.front();
+        saveOptionAnswers.pop_front();
+    }
     return nextAnswer(saveFileAnswers);
 }
 

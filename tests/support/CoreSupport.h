@@ -50,7 +50,7 @@ public:
                                     const QStringList& moreFilters) override;
     std::optional<int> choose(const QString& title, const QStringList& items, int current) override;
     std::optional<QString> saveFile(const QString& title, const QString& filterName,
-                                    const QString& patterns) override;
+                                    const QString& patterns, SaveOption* option) override;
     std::unique_ptr<ProgressBox> progress(const QString& label,
                                           std::function<void()> cancelled) override;
     void setBusyPointer(bool busy) override { busyHistory.append(busy); }
@@ -79,6 +79,11 @@ public:
     // (nullopt = cancelled); cancelled when none is queued.
     QStringList saveFileCalls;
     std::deque<std::optional<QString>> saveFileAnswers;
+    // Its check box as each call offered it (nullopt: none), and what the user leaves it at:
+    // the next answer is taken, where the box can be changed; left as offered when none is
+    // queued.
+    QList<std::optional<SaveOption>> saveFileOptions;
+    std::deque<bool> saveOptionAnswers;
     // The progress boxes shown, the last one last.
     QList<std::shared_ptr<ScriptedProgress>> progressBoxes;
     QList<bool> busyHistory;

@@ -172,6 +172,10 @@ bool FormDriver::documentLoading() const {
     return form_.fileReading_->loading();
 }
 
+QWidget* FormDriver::statusLine() const {
+    return form_.statusLine_;
+}
+
 QString FormDriver::status() const {
     return form_.statusLine_->text();
 }

@@ -67,6 +67,9 @@ public:
     bool documentLoading() const;
     // What the status line says last.
     QString status() const;
+    // The status line: a text it speaks is shown anew (hidden and shown again), a text it only
+    // shows is not.
+    QWidget* statusLine() const;
     // "&Audio" > "Save speech as…", as a click on the item would choose it.
     void chooseSaveSpeech();
     // "&Audio" > "Save &chapters as…".

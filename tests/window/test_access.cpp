@@ -4,6 +4,7 @@
 #include "WindowSupport.h"
 
 #include <QAbstractButton>
+#include <QLineEdit>
 #include <QSignalSpy>
 
 namespace {
@@ -11,13 +12,13 @@ const QStringList hi = {"-v", "en", "-p", "50", "Hi."};
 
 class AccessTest : public FormTest {
 protected:
-    // Every control Tab reaches, in the layout's order.
+    // Every control Tab reaches, in the layout's order. (The bytes left are information only.)
     QList<QWidget*> tabOrder() const {
         return {ui->widget(Box::Main),     ui->widget(Button::Paste), ui->widget(Button::Speak),
                 ui->widget(Button::File),  ui->widget(Box::FileName), ui->widget(Button::SpeakFile),
                 ui->widget(Button::Pause), ui->widget(Button::Exit),  ui->widget(Box::Size),
                 ui->widget(Box::Command),  ui->widget(Bar::Pitch),    ui->widget(Bar::Speed),
-                ui->widget(Button::Next),  ui->widget(Box::BytesLeft)};
+                ui->widget(Button::Next)};
     }
 };
 } // namespace
@@ -63,6 +64,23 @@ TEST_F(AccessTest, EveryControlSaysWhatItIsAndWhatItDoesWhereItsNameDoesNot) {
         EXPECT_EQ(seen.description, QString::fromUtf8(c.description)) << c.name;
         EXPECT_EQ(ui->toolTip(c.control), QString::fromUtf8(c.description)) << c.name;
     }
+}
+
+// Expects: the bytes left, information that nothing types into, are out of the Tab order (where
+// Orca said only "tab" of them) and read-only, and keep their name for a screen reader's review.
+TEST_F(AccessTest, TheBytesLeftAreReadOnlyInformationOutOfTheTabOrder) {
+    auto* box = qobject_cast<QLineEdit*>(ui->widget(Box::BytesLeft));
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isReadOnly());
+    EXPECT_FALSE(box->focusPolicy() & Qt::TabFocus);
+    EXPECT_TRUE(box->focusPolicy() & Qt::ClickFocus) << "the mouse can still copy the number";
+    EXPECT_EQ(ui->accessible(box).name, QStringLiteral("Bytes left"));
+    // From the last control Tab reaches, on to the first, past the bytes left.
+    ui->focus(Button::Next);
+    ui->pressKey(Qt::Key_Tab);
+    EXPECT_EQ(ui->focused(), ui->widget(Box::Main));
+    ui->pressKey(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(ui->focused(), ui->widget(Button::Next));
 }
 
 TEST_F(AccessTest, EachLabelIsTiedToTheBoxOrBarBesideIt) {
@@ -190,7 +208,7 @@ TEST_F(AccessTest, EnterOnAFocusedButtonPressesIt) {
 TEST_F(AccessTest, TabAndShiftTabGoRoundEveryControlAndTheFocusShows) {
     const QList<QWidget*> order = tabOrder();
     // Tab from the last control comes round to the first.
-    ui->focus(Box::BytesLeft);
+    ui->focus(Button::Next);
     for (QWidget* control : order) {
         const QImage before = ui->look(control);
         ui->pressKey(Qt::Key_Tab);

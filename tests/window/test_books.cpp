@@ -5,6 +5,8 @@
 #include "reader/PlaceStore.h"
 #include "sources/documents/DocumentText.h"
 #include <QDir>
+#include <QEvent>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -77,6 +79,77 @@ TEST_F(BooksTest, ChaptersListsTheChaptersAndJumpsToTheTitleChosen) {
     ui->chooseChapters();
     EXPECT_EQ(caret(), 0);
     EXPECT_TRUE(main().startsWith(u"Unua cxapitro"_s));
+}
+
+namespace {
+// Counts the times a widget is shown: the status line speaks a text by showing itself anew.
+class ShowCounter : public QObject {
+public:
+    explicit ShowCounter(QWidget* watched) { watched->installEventFilter(this); }
+    int shows = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Show) ++shows;
+        return false;
+    }
+};
+} // namespace
+
+// Expects: a chapter chosen is said once: the text takes the focus with the caret on its heading,
+// which a screen reader reads, and the status line shows the title without speaking it. (Other
+// news, "From the beginning", is spoken.)
+TEST_F(BooksTest, AChapterChosenIsShownInTheStatusLineNotSpokenOverTheText) {
+    open(fixture(u"libro.md"_s, book()));
+    ShowCounter spoken(ui->statusLine());
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        const char* status;
+        int shows;
+    } const cases[] = {
+        {"a chapter chosen",
+         [&] {
+             dialogs.chooseAnswers.push_back(1);
+             ui->chooseChapters();
+         },
+         "Dua", 0},
+        {"from the beginning", [&] { ui->chooseFromStart(); }, "From the beginning", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        spoken.shows = 0;
+        c.act();
+        EXPECT_EQ(ui->status(), QString::fromUtf8(c.status));
+        EXPECT_EQ(spoken.shows, c.shows);
+    }
+    EXPECT_TRUE(ui->hasFocus(Box::Main));
+}
+
+// Expects: during a reading, the Chapters list starts at the chapter being read, whether the unit
+// being read is selected or, for a screen reader, marked with the caret left where the reading
+// began.
+TEST_F(BooksTest, DuringAReadingChaptersStartsAtTheChapterBeingRead) {
+    open(fixture(u"libro.md"_s, book()));
+    for (const bool screenReader : {false, true}) {
+        SCOPED_TRACE(screenReader ? "marked" : "selected");
+        ui->chooseScreenReaderInUse(screenReader);
+        ui->view(Box::Main).setSelStart(0);
+        dialogs.choices.clear();
+        // Chapters opened (and cancelled) as the second chapter is read, then Pause.
+        QMetaObject::Connection started =
+            QObject::connect(synth.get(), &SynthDriver::processStarted, [&](const Launch& launch) {
+                if (!dialogs.choices.isEmpty() || !launchText(launch).startsWith(u"Jen frazo"_s))
+                    return;
+                dialogs.chooseAnswers.push_back(std::nullopt);
+                ui->chooseChapters();
+                ui->press(Button::Pause);
+            });
+        ui->press(Button::Speak);
+        QObject::disconnect(started);
+        ASSERT_EQ(dialogs.choices.size(), 1);
+        EXPECT_EQ(dialogs.choices[0].current, 1);
+    }
 }
 
 TEST_F(BooksTest, SpeakFileLeavesADocumentToSpeakScreen) {

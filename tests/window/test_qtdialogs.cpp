@@ -3,6 +3,7 @@
 #include "platform/widgets/QtDialogs.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QListWidget>
@@ -10,6 +11,7 @@
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
@@ -31,6 +33,7 @@ void whileShown(const std::function<void()>& open, const std::function<void(QWid
     open();
     EXPECT_TRUE(seen) << "no box was shown";
 }
+
 } // namespace
 
 TEST(QtDialogs, AMessageShowsItsTextAsPlainText) {
@@ -131,4 +134,56 @@ TEST(QtDialogs, AListToChooseFromIsTitledStartsAtTheCurrentItemAndGivesTheIndexC
                    static_cast<QDialog*>(box)->accept();
                });
     EXPECT_EQ(chosen, 2);
+}
+
+// Expects: the save dialog shows its check box as offered (text, description, ticked, enabled),
+// hands back the box as the user left it, and shows none when none is offered.
+TEST(QtDialogs, TheSaveDialogShowsItsCheckBoxAndHandsBackTheUsersChoice) {
+    QtDialogs dialogs;
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("s.wav"));
+    struct Case {
+        bool enabled, checked;
+        bool click; // the user clicks the box
+        bool result;
+    } const cases[] = {{true, true, true, false},
+                       {true, false, true, true},
+                       {true, true, false, true},
+                       {false, false, true, false}};
+    for (const Case& c : cases) {
+        SaveOption option{QStringLiteral("Selection only"), QStringLiteral("Saves the selection."),
+                          c.enabled, c.checked};
+        std::optional<QString> chosen;
+        whileShown(
+            [&] {
+                chosen = dialogs.saveFile(QStringLiteral("Save speech as"), QStringLiteral("Sound"),
+                                          QStringLiteral("*.wav *.mp3"), &option);
+            },
+            [&](QWidget* box) {
+                auto* files = qobject_cast<QFileDialog*>(box);
+                ASSERT_NE(files, nullptr);
+                auto* tick = files->findChild<QCheckBox*>();
+                ASSERT_NE(tick, nullptr);
+                EXPECT_TRUE(tick->isVisibleTo(files));
+                EXPECT_EQ(tick->text(), QStringLiteral("Selection only"));
+                EXPECT_EQ(tick->accessibleDescription(), QStringLiteral("Saves the selection."));
+                EXPECT_EQ(tick->isEnabled(), c.enabled);
+                EXPECT_EQ(tick->isChecked(), c.checked);
+                if (c.click) tick->click();
+                // The dialog does not write over the name box while the box has the focus.
+                if (QWidget* focused = files->focusWidget()) focused->clearFocus();
+                files->selectFile(path);
+                ASSERT_EQ(files->selectedFiles(), QStringList{path});
+                static_cast<QDialog*>(files)->accept();
+            });
+        EXPECT_EQ(chosen, path);
+        EXPECT_EQ(option.checked, c.result);
+    }
+    // No box offered: none shown.
+    whileShown(
+        [&] {
+            dialogs.saveFile(QStringLiteral("Export"), QStringLiteral("Rules"),
+                             QStringLiteral("*.txt"), nullptr);
+        },
+        [&](QWidget* box) { EXPECT_EQ(box->findChild<QCheckBox*>(), nullptr); });
 }

@@ -155,6 +155,58 @@ TEST_F(SaveSpeechTest, AWordTheSearchSelectedIsNotTakenForTheUsersSelection) {
     EXPECT_EQ(ui->status(), u"Saved the selection to f.wav");
 }
 
+// Expects: the dialog shows what will be saved with a "Selection only" box, ticked at first only
+// for a selection the user made (not a word the search found), not to be ticked without a
+// selection; what is saved, and what the status line says, follow the box as the user left it.
+TEST_F(SaveSpeechTest, SelectionOnlyIsTickedForTheUsersOwnSelectionAndSavesAsLeft) {
+    enum class Selected { Nothing, ByHand, Found };
+    enum class Tick { AsOffered, Ticked, Unticked };
+    struct Case {
+        const char* what;
+        Selected selected;
+        Tick tick;
+        bool enabled, checked; // as offered
+        const char* spoken;
+        const char* status;
+    } const cases[] = {
+        {"nothing selected", Selected::Nothing, Tick::AsOffered, false, false, "Unu.Du kvar.Kvin.",
+         "Saved to f.wav"},
+        {"a hand selection", Selected::ByHand, Tick::AsOffered, true, true, "Du kvar.",
+         "Saved the selection to f.wav"},
+        {"a hand selection, unticked", Selected::ByHand, Tick::Unticked, true, true,
+         "Unu.Du kvar.Kvin.", "Saved to f.wav"},
+        {"a found word", Selected::Found, Tick::AsOffered, true, false, "Unu.Du kvar.Kvin.",
+         "Saved to f.wav"},
+        {"a found word, ticked", Selected::Found, Tick::Ticked, true, false, "kvar",
+         "Saved the selection to f.wav"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui->setText(Box::Main, QStringLiteral("Unu. Du kvar. Kvin."));
+        ui->view(Box::Main).setSelStart(9);
+        if (c.selected == Selected::ByHand) {
+            ui->view(Box::Main).setSelStart(5);
+            ui->view(Box::Main).setSelLength(8);
+        } else if (c.selected == Selected::Found) {
+            dialogs.inputAnswers.push_back(QStringLiteral("kvar"));
+            ui->chooseSearch(0);
+            ASSERT_EQ(ui->view(Box::Main).selLength(), 4);
+        }
+        if (c.tick != Tick::AsOffered) dialogs.saveOptionAnswers.push_back(c.tick == Tick::Ticked);
+        dialogs.saveFileOptions.clear();
+        saveAs(at("f.wav"));
+        ASSERT_TRUE(saved());
+        ASSERT_EQ(dialogs.saveFileOptions.size(), 1);
+        const std::optional<SaveOption>& offered = dialogs.saveFileOptions.first();
+        ASSERT_TRUE(offered.has_value());
+        EXPECT_EQ(offered->text, QStringLiteral("Selection only"));
+        EXPECT_EQ(offered->enabled, c.enabled);
+        EXPECT_EQ(offered->checked, c.checked);
+        EXPECT_EQ(fakeSpoken(readSound(at("f.wav")).samples), QString::fromUtf8(c.spoken));
+        EXPECT_EQ(ui->status(), QString::fromUtf8(c.status));
+    }
+}
+
 TEST_F(SaveSpeechTest, AFailureIsToldInAMessageAndLeavesNoFile) {
     QFile plain(at("plain"));
     ASSERT_TRUE(plain.open(QIODevice::WriteOnly));

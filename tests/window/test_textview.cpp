@@ -1,3 +1,4 @@
+#include "platform/widgets/MarkColours.h"
 #include "platform/widgets/WidgetTextViews.h"
 
 #include <QImage>
@@ -182,36 +183,50 @@ struct PaintCount : QObject {
     }
 };
 
-// Whether `shot` holds a pixel of `colour` inside `area`.
-bool holds(const QImage& shot, const QRect& area, const QColor& colour) {
+// Whether `shot` holds a pixel of `colour` inside `area` (in the widget's coordinates, the shot
+// being in device pixels).
+bool holds(const QImage& shot, const QRect& widgetArea, const QColor& colour) {
+    const qreal scale = shot.devicePixelRatio();
+    const QRect area(QPoint(int(widgetArea.left() * scale), int(widgetArea.top() * scale)),
+                     QPoint(int(widgetArea.right() * scale), int(widgetArea.bottom() * scale)));
     for (int y = std::max(0, area.top()); y <= std::min(shot.height() - 1, area.bottom()); ++y)
         for (int x = std::max(0, area.left()); x <= std::min(shot.width() - 1, area.right()); ++x)
-            if (shot.pixelColor(x, y) == colour) return true;
+            if (shot.pixelColor(x, y).rgb() == colour.rgb()) return true;
     return false;
 }
 } // namespace
 
-// The word being heard is framed over a selected unit (a selection covers the marks beneath
-// it), and a box left alone with its frame shown paints nothing more.
-TEST(PlainTextView, AWordMarkIsFramedOverASelectionAndAnIdleBoxPaintsNothing) {
-    QPlainTextEdit box;
+// Expects: the word being heard is filled in its own colour, its text in another, over a selected
+// unit (a selection covers the marks beneath it) as over a marked one, and nowhere else; and a box
+// left alone with its word shown paints nothing more.
+TEST(PlainTextView, AWordMarkIsFilledOverTheUnitAndAnIdleBoxPaintsNothing) {
+    PasteSafeTextEdit box;
     box.resize(400, 120);
     PlainTextView view(&box);
     view.setText(QStringLiteral("Unu du tri kvar."));
     box.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
-    view.setSelStart(0);
-    view.setSelLength(16);
-    view.setMark(TextView::Mark::Word, 4, 2);
     QTextCursor from(box.document()), to(box.document());
     from.setPosition(4);
     to.setPosition(6);
     const QRect word = box.cursorRect(from).united(box.cursorRect(to)).adjusted(-2, -2, 2, 2);
     const QRect elsewhere = box.cursorRect(to).translated(40, 0);
-    const QColor link = box.palette().color(QPalette::Active, QPalette::Link);
-    const QImage shot = box.viewport()->grab().toImage();
-    EXPECT_TRUE(holds(shot, word, link));
-    EXPECT_FALSE(holds(shot, elsewhere, link));
+    const MarkColours colours = markColours(box.palette());
+    for (const bool selected : {true, false}) {
+        SCOPED_TRACE(selected ? "the unit selected" : "the unit marked");
+        view.setSelStart(0);
+        if (selected)
+            view.setSelLength(16);
+        else
+            view.setMark(TextView::Mark::Reading, 0, 16);
+        view.setMark(TextView::Mark::Word, 4, 2);
+        const QImage shot = box.viewport()->grab().toImage();
+        EXPECT_TRUE(holds(shot, word, colours.wordFill));
+        EXPECT_TRUE(holds(shot, word, colours.wordText)) << "no text on the fill";
+        EXPECT_FALSE(holds(shot, elsewhere, colours.wordFill));
+        EXPECT_TRUE(holds(shot, elsewhere, colours.unitFill));
+        view.setMark(TextView::Mark::Reading, 0, 0);
+    }
 
     // Each round ends with an event posted after whatever the round before left to do.
     const auto rounds = [&box](int n) {
@@ -229,8 +244,11 @@ TEST(PlainTextView, AWordMarkIsFramedOverASelectionAndAnIdleBoxPaintsNothing) {
     rounds(20);
     EXPECT_EQ(count.paints, 0) << "the box keeps painting itself";
 
+    // Taken away, the word looks as the rest of its (selected) unit.
+    view.setSelStart(0);
+    view.setSelLength(16);
     view.setMark(TextView::Mark::Word, 0, 0);
-    EXPECT_FALSE(holds(box.viewport()->grab().toImage(), word, link));
+    EXPECT_FALSE(holds(box.viewport()->grab().toImage(), word, colours.wordFill));
 }
 
 TEST(LineTextView, SelectionAndText) {

@@ -125,13 +125,14 @@ TEST_F(WindowTest, ControlsHaveTheirCaptionsPlacesAndFocusOrder) {
     for (QWidget* w : form->centralWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         EXPECT_TRUE(form->centralWidget()->rect().contains(w->geometry()));
 
-    // Tab moves from each control to the next, the bars included.
+    // Tab moves from each control to the next, the bars included, and past the bytes left (which
+    // are information only) round to the text.
     QWidget* expected[] = {
         ui->widget(Box::Main),     ui->widget(Button::Paste), ui->widget(Button::Speak),
         ui->widget(Button::File),  ui->widget(Box::FileName), ui->widget(Button::SpeakFile),
         ui->widget(Button::Pause), ui->widget(Button::Exit),  ui->widget(Box::Size),
         ui->widget(Box::Command),  ui->widget(Bar::Pitch),    ui->widget(Bar::Speed),
-        ui->widget(Button::Next),  ui->widget(Box::BytesLeft)};
+        ui->widget(Button::Next),  ui->widget(Box::Main)};
     ui->focus(Box::Main);
     for (std::size_t i = 1; i < std::size(expected); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
