@@ -5,7 +5,7 @@
 #include "engine/SynthWorkers.h"
 #include "platform/SingleInstance.h"
 #include "platform/SoundPlayer.h"
-#include "platform/SoundServerProbe.h"
+#include "platform/SoundServerWatch.h"
 #include "reader/WordFollower.h"
 #include "sources/KeyCodes.h"
 
@@ -201,10 +201,10 @@ void velkoForm::buildControls() {
 
     reader_ = std::make_unique<ScreenReader>(session_, driver_, *mainView_);
     // The espeak-ng VELKO is built with plays through the desktop's sound server, and without one
-    // reads on in silence: each of its readings first asks whether the server answers.
+    // reads on in silence: each of its readings first makes sure the server answers (the watch is
+    // made once that synthesizer is found), without a round trip to it while it is there.
     reader_->setSoundCheck([this](QString* why) {
-        return !SynthWorkers::standFor(driver_.enginePath()) ||
-               soundServerAnswers({}, soundServerWaitMs, why);
+        return !soundWatch_ || soundWatch_->answers(soundServerWaitMs, why);
     });
     // The command box shows the options of the piece being spoken; the title, the settings.
     connect(&session_, &ReadingSession::pieceStarted, this,

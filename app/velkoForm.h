@@ -33,6 +33,7 @@ class ReadingBus;
 struct ReadingRequest;
 class SingleInstance;
 class SoundPlayer;
+class SoundServerWatch;
 class GlobalKey;
 class PortalShortcut;
 class QSystemTrayIcon;
@@ -235,6 +236,8 @@ private:
     std::unique_ptr<SynthWorkers> workers_;
     std::unique_ptr<SoundPlayer> player_;
     std::unique_ptr<WordFollower> follower_;
+    // Whether the sound server answers, for the espeak-ng VELKO is built with; none for another.
+    std::unique_ptr<SoundServerWatch> soundWatch_;
     std::unique_ptr<SingleInstance> instance_;
     // The user's choices kept for the next start; none when the start-up named no file.
     std::unique_ptr<SavedSettings> saved_;

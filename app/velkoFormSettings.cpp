@@ -6,6 +6,7 @@
 #include "platform/Placement.h"
 #include "platform/SingleInstance.h"
 #include "platform/SoundPlayer.h"
+#include "platform/SoundServerWatch.h"
 #include "reader/WordFollower.h"
 
 #include <QCoreApplication>
@@ -41,6 +42,8 @@ bool velkoForm::Form_Load(const StartupConfig& config) {
         dialogs_.endProgram(1);
         return false;
     }
+    if (SynthWorkers::standFor(driver_.enginePath()))
+        soundWatch_ = std::make_unique<SoundServerWatch>();
     if (saved_) followWordsItem_->setChecked(saved_->followWords().value_or(false));
     if (saved_) screenReaderUse_ = saved_->screenReaderUse().value_or(ScreenReaderUse::Automatic);
     applyScreenReaderMode();

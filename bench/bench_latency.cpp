@@ -18,8 +18,8 @@
 // events split the program's share from the synthesizer's (root only; without them those rows
 // are left out). Prints "@ key value" lines, one figure each. This file runs the rows in order;
 // latency.h says where each part lives.
-// Usage: bench_latency [--words] [rounds, 5 by default]; with --words only the first sound and
-// the word rows.
+// Usage: bench_latency [--words] [rounds, 5 by default]; with --words only the first sound, the
+// silence between sentences and the word rows.
 #include "bench/latency.h"
 
 #include <QCoreApplication>
@@ -37,7 +37,7 @@ int LatencyBench::runAll() {
     }
     if (wordsOnly_) {
         if (!startVelko(QStringLiteral("run"), latency::firstSentence) || !firstSoundRows() ||
-            !wordRows())
+            !gapRows() || !wordRows())
             return 1;
     } else if (!startupRows() || !startVelko(QStringLiteral("run"), latency::firstSentence) ||
                !firstSoundRows() || !gapRows() || !idleRows() || !wordRows()) {

@@ -6,9 +6,9 @@
 // latency_words.cpp (the same with each word followed).
 #include "bench/damage_watch.h"
 #include "bench/proc_events.h"
-#include "tests/support/SoundMonitor.h"
 #include "bench/x_watch.h"
 #include "tests/e2e/driver.h"
+#include "tests/support/SoundMonitor.h"
 
 #include <QPoint>
 #include <QProcessEnvironment>
@@ -37,6 +37,10 @@ inline const QString firstSentence = QStringLiteral("The quick brown fox jumps o
 // Ten sentences make ten synthesizer runs and nine boundaries.
 constexpr int textSentences = 10;
 constexpr int boundaries = textSentences - 1;
+// A silence is the stretch between the last sample above this threshold (about 1 % of full
+// scale) and the next one, at least gapMinMs long, in every reading alike.
+constexpr int gapThreshold = SoundMonitor::defaultThreshold;
+constexpr double gapMinMs = 20;
 
 inline double msBetween(long long fromNs, long long toNs) {
     return double(toNs - fromNs) / 1e6;
@@ -126,5 +130,7 @@ private:
     // Medians of the first sound of this run, for the word rows to stand beside.
     double firstSoundVelkoMs_ = std::numeric_limits<double>::quiet_NaN();
     double firstSoundEspeakMs_ = std::numeric_limits<double>::quiet_NaN();
+    // The median silence between sentences on the program's process path, beside word mode's.
+    double gapVelkoMs_ = std::numeric_limits<double>::quiet_NaN();
     bool wordsOnly_ = false;
 };

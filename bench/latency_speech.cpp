@@ -122,7 +122,7 @@ QString LatencyBench::tenSentencesFile() {
 // The nine longest silences of a reading are its sentence boundaries: the pauses inside a
 // sentence without commas are far shorter.
 bool LatencyBench::boundaryGaps(long long fromNs, long long toNs, std::vector<double>& into) const {
-    std::vector<double> s = monitor_.silences(fromNs, toNs, 20);
+    std::vector<double> s = monitor_.silences(fromNs, toNs, gapMinMs, gapThreshold);
     if (int(s.size()) < boundaries) return false;
     std::sort(s.begin(), s.end(), std::greater<>());
     std::fprintf(stderr, "  boundaries %.0f to %.0f ms, the longest other silence %.0f ms\n",
@@ -179,6 +179,12 @@ bool LatencyBench::gapRows() {
     figure("gap_velko_ms", v);
     figure("gap_espeak_f_ms", w);
     figure("gap_difference_ms", v - w);
+    // How the silences were found, for every reading alike: the stretch between the last sample
+    // above the threshold and the next one, at least this long; the nine longest are the
+    // boundaries.
+    figure("gap_threshold", gapThreshold, 0);
+    figure("gap_min_silence_ms", gapMinMs, 0);
+    gapVelkoMs_ = v;
     if (!processGaps.empty()) figure("gap_velko_synth_exit_to_exec_ms", median(processGaps), 2);
     std::fflush(stdout);
     return true;

@@ -26,9 +26,9 @@
 
 #include "bench/median.h"
 #include "bench/sentences.h"
-#include "tests/support/Spawn.h"
 #include "engine/SynthStream.h"
 #include "engine/SynthWorkers.h"
+#include "tests/support/Spawn.h"
 
 #include <QThread>
 
@@ -74,12 +74,12 @@ struct SpokenSentence : SynthOutput {
     long long nsOf(qint64 fromFirstLoud) const { return fromFirstLoud * 1'000'000'000LL / rate; }
 };
 
-// Speaks every sentence with `options` through the library, as the program does in word mode.
-bool speakThroughLibrary(const QStringList& options, std::vector<SpokenSentence>& spoken) {
+// Speaks each text with `options` through the library, as the program does in word mode.
+bool speakThroughLibrary(const QStringList& options, const QStringList& texts,
+                         std::vector<SpokenSentence>& spoken) {
     SynthWorkers workers;
-    for (int i = 0; i < textSentences; ++i) {
-        const std::optional<SynthRequest> request =
-            synthRequestFor(QStringList(options) << QString::fromLatin1(sentences[i]));
+    for (const QString& text : texts) {
+        const std::optional<SynthRequest> request = synthRequestFor(QStringList(options) << text);
         if (!request) return false;
         const long long asked = monotonicNs();
         const int fd = workers.start(*request);
@@ -157,7 +157,14 @@ double percentile(std::vector<double> values, double share) {
 bool LatencyBench::wordRows() {
     std::vector<SpokenSentence> spoken;
     const QStringList options = synthesizerOptions(velkoArgs_, firstSentence);
-    if (!speakThroughLibrary(options, spoken)) {
+    QStringList texts;
+    for (int i = 0; i < textSentences; ++i)
+        texts << QString::fromLatin1(sentences[i]);
+    // The sentence of the first sound begins with a silence of the synthesizer's own, which every
+    // first sound holds: the time to its first sound above the recorder's threshold.
+    std::vector<SpokenSentence> firstSpoken;
+    if (!speakThroughLibrary(options, texts, spoken) ||
+        !speakThroughLibrary(options, {firstSentence}, firstSpoken)) {
         std::fprintf(stderr, "word rows: the library did not speak the sentences with %s\n",
                      qPrintable(options.join(u' ')));
         return false;
@@ -274,6 +281,10 @@ bool LatencyBench::wordRows() {
     figure("word_first_sound_ms", f);
     figure("word_first_sound_process_ms", firstSoundVelkoMs_);
     figure("word_first_sound_espeak_ms", firstSoundEspeakMs_);
+    const double lead = double(firstSpoken[0].nsOf(firstSpoken[0].firstLoud)) / 1e6;
+    figure("first_sound_lead_ms", lead);
+    figure("word_first_sound_after_lead_ms", f - lead);
+    figure("first_sound_velko_after_lead_ms", firstSoundVelkoMs_ - lead);
     figure("word_library_first_bytes_ms", median(firstBytes));
     figure("word_library_first_bytes_sound_ms", median(firstLength));
     std::vector<double> ownMs, ownSoundMs;
@@ -295,6 +306,8 @@ bool LatencyBench::wordRows() {
     figure("word_gap_difference_ms", g - w);
     figure("word_gap_library_ms", median(seams));
     figure("word_gap_over_library_ms", g - median(seams));
+    // The process path's silence, found the same way in the same run, beside the same pieces.
+    figure("gap_velko_over_library_ms", gapVelkoMs_ - median(seams));
     figure("word_highlight_lag_ms", median(lag));
     figure("word_highlight_lag_p95_ms", percentile(lag, 0.95));
     figure("word_highlight_lag_min_ms", *std::min_element(lag.begin(), lag.end()));

@@ -2,8 +2,12 @@
 #include "CoreSupport.h"
 #include "NullSinkServer.h"
 #include "platform/SoundServerProbe.h"
+#include "platform/SoundServerWatch.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QThread>
+#include <csignal>
 #include <cstring>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -45,4 +49,43 @@ TEST(SoundServerProbe, AServerThatNeverAnswersIsGivenUpAfterTheWait) {
         soundServerAnswers(QStringLiteral("unix:") + QString::fromLocal8Bit(path), 300, &why));
     EXPECT_EQ(why, QStringLiteral("the sound server does not answer"));
     close(listener);
+}
+
+namespace {
+// Waits until `done` holds, or gives up after a minute; whether it held.
+template <typename Done> bool waitFor(Done done) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < 60000)
+        QThread::msleep(10);
+    return done();
+}
+} // namespace
+
+TEST(SoundServerWatch, AnswersWithoutAskingWhileItsConnectionStandsAndAsksOnceItFell) {
+    NullSinkServer server;
+    QString error;
+    VELKO_NEEDS(server.start(&error), "a sound server: " + error.toStdString());
+    SoundServerWatch watch(server.address());
+    QString why = QStringLiteral("stale");
+    EXPECT_TRUE(watch.answers(60000, &why));
+    EXPECT_EQ(why, QString());
+    ASSERT_TRUE(waitFor([&] { return watch.standing(); }));
+
+    // The server stopped, a new connection gets no answer; the kept one is not asked again.
+    ASSERT_EQ(::kill(pid_t(server.pid()), SIGSTOP), 0);
+    EXPECT_FALSE(soundServerAnswers(server.address(), 300, &why));
+    EXPECT_TRUE(watch.answers(300, &why));
+    ::kill(pid_t(server.pid()), SIGCONT);
+
+    // Gone, it is asked again, and does not answer.
+    server.stop();
+    EXPECT_TRUE(waitFor([&] { return !watch.standing(); }));
+    EXPECT_FALSE(watch.answers(60000, &why));
+    EXPECT_FALSE(why.isEmpty());
+
+    // Back, it answers, and the connection is kept again.
+    ASSERT_TRUE(server.start(&error)) << error.toStdString();
+    EXPECT_TRUE(watch.answers(60000, &why));
+    EXPECT_TRUE(waitFor([&] { return watch.standing(); }));
 }

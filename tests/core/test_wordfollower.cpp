@@ -3,6 +3,7 @@
 // the sink plays it.
 #include "CoreSupport.h"
 #include "NullSinkServer.h"
+#include "Processes.h"
 #include "engine/SynthDriver.h"
 #include "engine/SynthWorkers.h"
 #include "platform/SoundPlayer.h"
@@ -10,8 +11,12 @@
 #include "reader/ScreenReader.h"
 #include "reader/WordFollower.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QThread>
+#include <algorithm>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 struct Told {
@@ -84,6 +89,25 @@ TEST_F(WordFollowerTest, TheWordsOfASentenceAreHeardInOrderNoneSkipped) {
     EXPECT_EQ(told_.sequence, (QStringList{"|", "La", "ĉielo", "brilas", "tre", "hele", "super",
                                            "ŝia", "verda", "kampo", "|", "C^u", "vi", "vidas"}));
     EXPECT_TRUE(told_.processPath.isEmpty());
+}
+
+TEST_F(WordFollowerTest, ThePreparedVoiceHasAServerWaitingBeforeItsFirstPiece) {
+    follower_->prepare({"-v", "eo", "-p", "50"});
+    // Before any piece: the voice process, and below it the server that will speak the piece.
+    const auto copyWaits = [] {
+        const QList<qint64> children = childrenOf(::getpid());
+        return std::any_of(children.begin(), children.end(),
+                           [](qint64 c) { return childrenOf(c).size() == 1; });
+    };
+    QElapsedTimer t;
+    t.start();
+    while (!copyWaits() && t.elapsed() < 60000)
+        QThread::msleep(10);
+    EXPECT_TRUE(copyWaits());
+    box_ = QStringLiteral("Saluton, amiko.");
+    queueUnit(0, int(box_.size()), QStringLiteral("eo"));
+    follower_->waitPending(0);
+    EXPECT_EQ(told_.words, (QStringList{"Saluton", "amiko"}));
 }
 
 TEST_F(WordFollowerTest, AWordARuleReplacedIsHeardOnTheWrittenWord) {

@@ -26,6 +26,8 @@ public:
     QString address() const {
         return QStringLiteral("unix:") + dir_.filePath(QStringLiteral("native"));
     }
+    // The server's process id; 0 when it does not run.
+    qint64 pid() const { return server_.processId(); }
     // The source that records what the sink plays.
     static QString monitor() { return QStringLiteral("velko_sink.monitor"); }
     // This program's environment with PULSE_SERVER naming this server.
