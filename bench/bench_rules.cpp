@@ -26,8 +26,8 @@ QList<PronunciationRule> manyRules() {
                       i % 4 == 0 ? QStringLiteral("en") : QString()});
     }
     rules.append({QStringLiteral("train"), QStringLiteral("trane")});
-    rules.append({QStringLiteral("dog"), QStringLiteral("doggy"), Kind::Word, false,
-                  QStringLiteral("en")});
+    rules.append(
+        {QStringLiteral("dog"), QStringLiteral("doggy"), Kind::Word, false, QStringLiteral("en")});
     rules.append({QStringLiteral("(\\d+) years"), QStringLiteral("\\1 winters"), Kind::Pattern});
     rules.append({QStringLiteral("ph"), QStringLiteral("f"), Kind::Anywhere});
     return rules;

@@ -1,7 +1,7 @@
 #include "bench/damage_watch.h"
 
-#include "tests/support/Spawn.h"
 #include "bench/x_watch.h"
+#include "tests/support/Spawn.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>

@@ -22,15 +22,11 @@ protected:
     }
     void TearDown() override {
         portal_.reset();
-        for (const QString& name : names_)
-            QDBusConnection::disconnectFromBus(name);
+        connections_.closeAll();
     }
     // A connection of its own to the test's bus, as another program has.
     QDBusConnection connection(const QString& address = privateBus.address) {
-        static int count = 0;
-        const QString name = QStringLiteral("c%1").arg(++count);
-        names_.append(name);
-        return QDBusConnection::connectToBus(address, name);
+        return connections_.open(address);
     }
     // The stand-in portal, offered on a connection of its own.
     StandInPortal& offerPortal() {
@@ -60,7 +56,7 @@ protected:
     };
 
 private:
-    QStringList names_;
+    BusConnections connections_;
     std::unique_ptr<StandInPortal> portal_;
 };
 

@@ -29,20 +29,14 @@ protected:
     void SetUp() override {
         VELKO_NEEDS(!privateBus.address.isEmpty(), privateBus.error.toStdString());
     }
-    void TearDown() override {
-        for (const QString& name : names_)
-            QDBusConnection::disconnectFromBus(name);
-    }
+    void TearDown() override { connections_.closeAll(); }
     // A connection of its own to the test's bus, as another program has.
     QDBusConnection connection(const QString& address = privateBus.address) {
-        static int count = 0;
-        const QString name = QStringLiteral("c%1").arg(++count);
-        names_.append(name);
-        return QDBusConnection::connectToBus(address, name);
+        return connections_.open(address);
     }
 
 private:
-    QStringList names_;
+    BusConnections connections_;
 };
 
 // The service offered on a connection of its own, and every request it was asked.

@@ -1,5 +1,7 @@
 #include "PrivateBus.h"
+
 #include "Spawn.h"
+#include <utility>
 
 #include <QStandardPaths>
 #include <unistd.h>
@@ -31,4 +33,17 @@ PrivateBus PrivateBus::start() {
 void PrivateBus::stop() {
     if (daemon > 0) endProcess(daemon);
     daemon = -1;
+}
+
+QDBusConnection BusConnections::open(const QString& address) {
+    // Names are the process's own: unique across every test that opens connections.
+    static int count = 0;
+    const QString name = QStringLiteral("c%1").arg(++count);
+    names_.append(name);
+    return QDBusConnection::connectToBus(address, name);
+}
+
+void BusConnections::closeAll() {
+    for (const QString& name : std::exchange(names_, {}))
+        QDBusConnection::disconnectFromBus(name);
 }
