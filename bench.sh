@@ -16,7 +16,8 @@ runs=${BENCH_RUNS:-3}
 build=build-bench
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DVELKO_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target bench_wait bench_reader bench_files bench_startup \
-    bench_speech bench_latency bench_export bench_player bench_chaptermarks
+    bench_speech bench_latency bench_export bench_player bench_chaptermarks bench_rules \
+    bench_documents
 bin=$build/bench
 logs=$build/bench-logs
 only=${BENCH_ONLY:-}
@@ -90,6 +91,7 @@ run export "$bin/bench_export" "$runs"
 run player "$bin/bench_player" $((runs * 3))
 run rules "$bin/bench_rules" "$runs"
 run chaptermarks "$bin/bench_chaptermarks"
+run documents "$bin/bench_documents" "$runs"
 
 # Every "@ key value" line of every log; a key printed twice is an error, as it would be ambiguous.
 declare -A F=()
@@ -137,6 +139,8 @@ v_root() {
 fmt() { awk -v x="$(v "$1")" -v d="$2" 'BEGIN { printf "%.*f", d, x }'; }
 ms() { awk -v x="$(v "$1")" 'BEGIN { printf "%.2f ms", x / 1000 }'; }
 mb() { awk -v x="$(v "$1")" 'BEGIN { printf "%.1f MB", x / 1024 }'; }
+# bytes KEY: a figure in bytes shown in MB.
+bytes() { awk -v x="$(v "$1")" 'BEGIN { printf "%.1f MB", x / 1048576 }'; }
 # met CONDITION: yes when the awk condition holds, else no.
 met() { awk "BEGIN { print ($1) ? \"yes\" : \"**no**\" }"; }
 
@@ -169,7 +173,7 @@ table=$logs/table.md
     echo "| 4 | File and Next, 1 GB file: peak memory | $(mb files_big_peak_kb), $(fmt files_peak_extra_kb 0) KB more | 20 KB file $(mb files_small_peak_kb) | <= 5 MB more | $(met "$(v files_peak_extra_kb) <= 5120") |"
     echo "| 5 | Real speech, $(fmt speech_sentences 0) sentences ($(fmt speech_audio_s 2) s of speech): VELKO beside espeak-ng -f on the whole text | $(fmt speech_velko_s 2) s; VELKO / -f $(fmt speech_velko_whole_ratio 3), $(fmt speech_velko_over_whole_ms_per_sentence 1) ms more a sentence | espeak-ng -f $(fmt speech_whole_s 2) s | | |"
     echo "| 5 | Real speech: VELKO beside a loop of espeak-ng per sentence | VELKO / loop $(fmt speech_velko_loop_ratio 3), $(fmt speech_velko_over_loop_ms_per_sentence 1) ms more a sentence | loop $(fmt speech_loop_s 2) s; loop / -f $(fmt speech_loop_whole_ratio 3) | VELKO / loop <= 1.02 | $(met "$(v speech_velko_loop_ratio) <= 1.02") |"
-    echo "| 5 | First sound after pressing Speak[Screen] (Xvfb, null sink) | $(fmt first_sound_velko_ms 1) ms | espeak-ng started directly $(fmt first_sound_espeak_ms 1) ms: VELKO $(fmt first_sound_velko_minus_espeak_ms 1) ms more, ratio $(fmt first_sound_velko_espeak_ratio 2); spd-say with its daemon warm $(fmt first_sound_spd_say_ms 1) ms | | |"
+    echo "| 5 | First sound after pressing Speak[Screen] (Xvfb, null sink) | $(fmt first_sound_velko_ms 1) ms | espeak-ng started directly $(fmt first_sound_espeak_ms 1) ms: VELKO $(fmt first_sound_velko_minus_espeak_ms 1) ms more, ratio $(fmt first_sound_velko_espeak_ratio 2); spd-say with its daemon warm $(fmt first_sound_spd_say_ms 1) ms; the sentence's own silence before its first sound $(fmt first_sound_lead_ms 1) ms | <= 10 ms | $(met "$(v first_sound_velko_ms) <= 10") |"
     for f in wav:WAV:100 flac:FLAC:100 mp3:MP3:30 ogg:Ogg_Vorbis:30 opus:Opus:0; do
         IFS=: read -r key label target <<<"$f"
         if [ "$target" -gt 0 ]; then
@@ -195,13 +199,24 @@ table=$logs/table.md
     for book in epub pdf; do
         echo "| 6 | Chapter marks of a one-file save of a real ${book^^} ($(fmt chaptermarks_${book}_marks 0) chapters) beside its split save: distance from where each chapter's file begins | median $(fmt chaptermarks_${book}_median_s 3) s, worst $(fmt chaptermarks_${book}_worst_s 3) s | $(fmt chaptermarks_${book}_off 0) marks more than 0.5 s off | worst <= 0.5 s | $(met "$(v chaptermarks_${book}_worst_s) <= 0.5") |"
     done
+    for book in epub pdf; do
+        p=documents_${book}
+        if [ $book = epub ]; then
+            label="a generated EPUB of $(bytes ${p}_file_bytes)"
+        else
+            label="a generated PDF of $(fmt documents_pdf_pages 0) pages"
+        fi
+        echo "| 6 | Books, ${label} ($(bytes ${p}_text_bytes) of text, $(fmt ${p}_chapters 0) chapters): File to its first chunk shown | $(fmt ${p}_first_chunk_ms 1) ms | to the first sound of its first sentence $(fmt ${p}_first_sound_ms 1) ms; the whole book read $(fmt ${p}_whole_ms 1) ms (\`readDocument\` alone $(fmt ${p}_ms 1) ms) | <= 1 s | $(met "$(v ${p}_first_chunk_ms) <= 1000") |"
+        echo "| 6 | Books, the ${book^^}: peak memory of its reading above a reader of nothing | $(mb ${p}_loader_peak_extra_kb), $(fmt ${p}_loader_peak_text_ratio 2) times its text | a reader of nothing $(mb documents_idle_peak_kb) | <= 3 times the text | $(met "$(v ${p}_loader_peak_text_ratio) <= 3") |"
+        echo "| 6 | Books, the ${book^^}: Next on each of its $(fmt ${p}_chunks 0) chunks, a jump to each of $(fmt ${p}_jumps 0) chapters and places | Next $(fmt ${p}_next_ms 3) ms, worst $(fmt ${p}_next_max_ms 1) ms; jump $(fmt ${p}_jump_ms 3) ms, worst $(fmt ${p}_jump_max_ms 1) ms | | worst <= 20 ms | $(met "$(v ${p}_next_max_ms) <= 20 && $(v ${p}_jump_max_ms) <= 20") |"
+    done
     echo "| 7 | Playing through the sound server (SoundPlayer, null sink): queued to first sound at the sink | $(fmt player_first_sound_ms 1) ms, p95 $(fmt player_first_sound_p95_ms 1) ms | the sink held $(fmt player_sink_ms 1) ms ahead | <= 10 ms | $(met "$(v player_first_sound_ms) <= 10") |"
     echo "| 7 | Playing: a mark told after its sound left the sink | $(fmt player_mark_lag_ms 1) ms, p95 $(fmt player_mark_lag_p95_ms 1) ms | least $(fmt player_mark_lag_min_ms 1) ms (the recorder is $(fmt player_monitor_delivery_ms 1) ms late) | | |"
     echo "| 7 | Playing: sound at the sink after stop() | $(fmt player_after_stop_ms 1) ms, at most $(fmt player_after_stop_max_ms 1) ms | | <= 30 ms | $(met "$(v player_after_stop_max_ms) <= 30") |"
     echo "| 7 | Playing: extra silence between two pieces | $(fmt player_gap_ms 1) ms, at most $(fmt player_gap_max_ms 1) ms | | 0 | $(met "$(v player_gap_max_ms) == 0") |"
     echo "| 7 | Playing: breaks in long tones, by the server's queue | 20 ms: $(fmt player_queue_20ms_starved 0), 50 ms: $(fmt player_queue_50ms_starved 0), 100 ms: $(fmt player_queue_100ms_starved 0), 200 ms: $(fmt player_queue_200ms_starved 0) | the player's queue $(fmt player_queue_ms 0) ms, its sink stretch $(fmt player_request_ms 0) ms; in the rounds above $(fmt player_starved 0) | | |"
     echo "| 8 | Word mode first sound after Speak[Screen] (Xvfb, null sink) | $(fmt word_first_sound_ms 1) ms | the sentence's own silence before its first sound $(fmt first_sound_lead_ms 1) ms (word mode $(fmt word_first_sound_after_lead_ms 1) ms past it, the process path $(fmt first_sound_velko_after_lead_ms 1) ms); the program's process path $(fmt word_first_sound_process_ms 1) ms, espeak-ng started directly $(fmt word_first_sound_espeak_ms 1) ms; libespeak-ng's first $(fmt word_library_first_samples_sound_ms 0) ms of sound $(fmt word_library_first_samples_ms 2) ms after speak(), a worker's first bytes ($(fmt word_library_first_bytes_sound_ms 0) ms of sound) $(fmt word_library_first_bytes_ms 1) ms after its start | <= 10 ms | $(met "$(v word_first_sound_ms) <= 10") |"
-    echo "| 8 | Word mode Pause to silence: sound after Esc | $(fmt word_pause_sound_ms 1) ms, at most $(fmt word_pause_sound_max_ms 1) ms | | <= 30 ms | $(met "$(v word_pause_sound_ms) <= 30") |"
+    echo "| 8 | Word mode Pause to silence: sound after Esc | $(fmt word_pause_sound_ms 1) ms, at most $(fmt word_pause_sound_max_ms 1) ms | | 0 | $(met "$(v word_pause_sound_max_ms) == 0") |"
     echo "| 8 | Word mode silence between sentences, 10 sentences | $(fmt word_gap_ms 1) ms a boundary, $(fmt word_gap_difference_ms 1) ms from espeak-ng -f | espeak-ng -f $(fmt word_gap_espeak_f_ms 1) ms; the library's pieces joined without a seam $(fmt word_gap_library_ms 1) ms, the program $(fmt word_gap_over_library_ms 1) ms more; the process path $(fmt gap_velko_ms 1) ms ($(fmt gap_velko_over_library_ms 1) ms more than the pieces); silences below $(fmt gap_threshold 0) of 32767 for $(fmt gap_min_silence_ms 0) ms or more | within 2 ms of espeak-ng -f | $(met "$(v word_gap_difference_ms) <= 2 && $(v word_gap_difference_ms) >= -2") |"
     echo "| 8 | Word highlight against the sound (X DAMAGE on the window) | median $(fmt word_highlight_lag_ms 1) ms, p95 $(fmt word_highlight_lag_p95_ms 1) ms | $(fmt word_highlights 0) highlights ($(fmt word_library_words 0) words a reading; $(fmt word_words_left_out 0) left out, the sound broken in $(fmt word_broken_readings 0) readings), from $(fmt word_highlight_lag_min_ms 1) to $(fmt word_highlight_lag_max_ms 1) ms; a grab $(fmt word_highlight_grab_ms 2) ms | median <= 15 ms, p95 <= 40 ms | $(met "$(v word_highlight_lag_ms) <= 15 && $(v word_highlight_lag_p95_ms) <= 40") |"
     echo "| 9 | Pronunciation rules, $(fmt rules_count 0) of them: time to make a piece of a sentence | $(fmt rules_piece_us 1) µs, $(fmt rules_piece_extra_us 1) µs more | the same $(fmt rules_pieces 0) pieces without rules $(fmt rules_piece_plain_us 1) µs; reading the rules in $(fmt rules_compile_ms 0) ms | <= 1 ms more | $(met "$(v rules_piece_extra_us) <= 1000") |"

@@ -17,11 +17,12 @@
 // library's first sound to the word. The recording's own length of the sentence (first to last
 // sound) is checked against the library's, which shows that the two are the same sound.
 //
-// When a word's highlight appears: the program paints the word being heard on the background of
-// the palette's link colour (Fusion's #0000ff), framed in it. An X DAMAGE watch on the program's
-// window grabs the main box at every change the X server reports (XGetImage) and notes where
-// those pixels lie; each time they lie somewhere new, a highlight has appeared, at the moment the
-// report came. The n-th highlight of a reading is the n-th word the library reported.
+// When a word's highlight appears: the program fills the word being heard in a colour its theme
+// gives (the tooltip's light yellow under Fusion), which a probe started on the same display
+// with the program's environment prints. An X DAMAGE watch on the program's window grabs the
+// main box at every change the X server reports (XGetImage) and notes where pixels of that colour
+// lie; each time they lie somewhere new, a highlight has appeared, at the moment the report came.
+// The n-th highlight of a reading is the n-th word the library reported.
 #include "bench/latency.h"
 
 #include "bench/median.h"
@@ -30,19 +31,20 @@
 #include "engine/SynthWorkers.h"
 #include "tests/support/Spawn.h"
 
+#include <QColor>
 #include <QThread>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <sys/wait.h>
 #include <unistd.h>
 
 using namespace latency;
 
 namespace {
-constexpr unsigned linkColour = 0x0000ff;
 // A sentence's length in the recording is the library's within this: in a reading without a
 // break the two differ by about 2 ms (the threshold's crossings in the resampled recording and
 // the dating of its samples).
@@ -146,6 +148,18 @@ bool libraryFirstSamples(const SynthRequest& request, double* ms, double* soundM
     return got && figures[0] >= 0;
 }
 
+// The fill of the word being heard on the program's display, as the probe prints it ("word
+// #rrggbb"); nullopt when the probe gave none.
+std::optional<unsigned> wordFillOn(const QProcessEnvironment& env) {
+    const RunResult r = run(QStringLiteral(PALETTE_PROBE_PATH), {}, env);
+    for (const QString& line : QString::fromLatin1(r.out).split(u'\n'))
+        if (line.startsWith(QStringLiteral("word "))) {
+            const QColor colour = QColor::fromString(line.section(u' ', 1));
+            if (r.ok() && colour.isValid()) return colour.rgb() & 0xffffffu;
+        }
+    return std::nullopt;
+}
+
 double percentile(std::vector<double> values, double share) {
     if (values.empty()) return median(values);
     std::sort(values.begin(), values.end());
@@ -183,6 +197,12 @@ bool LatencyBench::wordRows() {
                             1e6);
     }
 
+    const std::optional<unsigned> wordFill =
+        wordFillOn(velkoEnvironment(privateDir(tmp_, QStringLiteral("palette"))));
+    if (!wordFill) {
+        std::fprintf(stderr, "word rows: the palette probe told no fill for the word\n");
+        return false;
+    }
     DamageWatch damage;
     QString error;
     if (!damage.open(x_.display(), &error)) {
@@ -214,7 +234,7 @@ bool LatencyBench::wordRows() {
         return true;
     };
     auto reading = [&] {
-        damage.start(window, box, linkColour);
+        damage.start(window, box, *wordFill);
         const long long press = pressSpeak();
         const bool heard = monitor_.waitForSoundThenQuiet(press, 1500, 120000);
         const std::vector<DamageWatch::Sighting> seen = damage.stop();
